@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <QImage>
+#include <QString>
+
+class PreferenceAccess;
+
+// Weekday bits of TAlarmSetting::Days: bit (weekday - 1), weekday 1 = Sunday.
+namespace AlarmDays {
+constexpr quint8 Sunday = 1u << 0;
+constexpr quint8 Monday = 1u << 1;
+constexpr quint8 Tuesday = 1u << 2;
+constexpr quint8 Wednesday = 1u << 3;
+constexpr quint8 Thursday = 1u << 4;
+constexpr quint8 Friday = 1u << 5;
+constexpr quint8 Saturday = 1u << 6;
+constexpr quint8 MondayToFriday = 62;
+constexpr quint8 All = 127;
+} // namespace AlarmDays
+
+// One alarm: when it fires, what it does when it fires, and when it is due next.
+//
+// Message, SoundFile, DismissSeconds, Repeating, ShowDialog, PlaySound and
+// NextDue are plain fields; assigning them recomputes nothing. StartTime,
+// EndTime, Interval and Days change only through their setters, which
+// recompute NextDue on every call; PictureFile and Bitmap through LoadPicture.
+class TAlarmSetting
+{
+public:
+    TAlarmSetting();
+    ~TAlarmSetting();
+    Q_DISABLE_COPY_MOVE(TAlarmSetting)
+
+    TDateTime StartTime = 0;  // time of day only
+    TDateTime EndTime = 0;    // time of day only; before StartTime: window across midnight
+    qint32 Interval = 0;      // minutes, 1..600 once set through SetInterval
+    TDateTime NextDue = 0;    // 0 until first computed
+    QString Message;
+    qint32 DismissSeconds = 0;
+    QImage Bitmap;            // loaded from PictureFile
+    QString PictureFile;      // exactly as supplied
+    QString SoundFile;
+    bool AutoDismiss = false;
+    bool Repeating = false;
+    quint8 Days = AlarmDays::MondayToFriday;  // bit 7 always clear
+    bool ShowDialog = false;
+    bool PlaySound = false;
+
+    void LoadPicture(const QString &name);
+    void SetInterval(qint32 minutes);
+    void SetStartTime(TDateTime time);
+    void SetEndTime(TDateTime time);
+    void SetDays(quint8 days);
+    void SetAutoDismiss(bool flag);
+
+    QString Describe() const;
+
+    void ComputeNextDue();
+    void ResetAlarm();
+    bool IsDue() const;
+
+    // One alarm as one section of the settings file.
+    void SaveToIni(PreferenceAccess &source, const QString &section) const;
+    void LoadFromIni(PreferenceAccess &source, const QString &section);
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class TAlarmSetting;
+
+// One entry of the alarm list as the schedule sees it: the record and whether
+// its check mark (enabled) is set.
+struct AlarmListEntry
+{
+    TAlarmSetting *alarm = nullptr;
+    bool checked = false;
+};
+
+// Chooses, among the checked entries in list order, the alarm due first;
+// a checked alarm that is overdue is recomputed first. Equal times keep the
+// earlier entry. Returns nullptr when no entry is checked.
+TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list);
+
+// The alarm an empty list receives at the first start.
+std::unique_ptr<TAlarmSetting> CreateDefaultAlarm();

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+// Base of the program's windows. Besides being a window it publishes, under
+// the names the settings file uses, the properties a stored-form component may
+// keep: Left, Top, Width and Height (outer, frame-inclusive geometry), Caption,
+// Ctl3D and Position. The preference framework finds them by name through the
+// meta-object system.
+class TForm : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(int Left READ Left WRITE setLeft)
+    Q_PROPERTY(int Top READ Top WRITE setTop)
+    Q_PROPERTY(int Width READ Width WRITE setWidth)
+    Q_PROPERTY(int Height READ Height WRITE setHeight)
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE setCtl3D)
+    Q_PROPERTY(TPosition Position READ Position WRITE setPosition)
+
+public:
+    // How the window is placed when first shown.
+    enum TPosition {
+        poDesigned,        // where Left and Top say
+        poDefault,         // the window system's choice of place and size
+        poDefaultPosOnly,  // the window system's choice of place
+        poDefaultSizeOnly, // the window system's choice of size
+        poScreenCenter     // centred on the primary screen
+    };
+    Q_ENUM(TPosition)
+
+    explicit TForm(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+
+    int Left() const;
+    void setLeft(int left);
+    int Top() const;
+    void setTop(int top);
+    int Width() const;
+    void setWidth(int width);
+    int Height() const;
+    void setHeight(int height);
+    QString Caption() const;
+    void setCaption(const QString &caption);
+    bool Ctl3D() const { return m_ctl3D; }
+    void setCtl3D(bool on) { m_ctl3D = on; }
+    TPosition Position() const { return m_position; }
+    void setPosition(TPosition position) { m_position = position; }
+
+    // The window frame's extra width and height around the client area
+    // (0 before the window system has framed the window).
+    QSize frameExtent() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_ctl3D = true;
+    TPosition m_position = poDesigned;
+    bool m_shownOnce = false;
+};

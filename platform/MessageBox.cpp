@@ -1,0 +1,34 @@
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+MessageBox::Handler &handler()
+{
+    static MessageBox::Handler current;
+    return current;
+}
+
+} // namespace
+
+void MessageBox::showError(const QString &text, QWidget *parent)
+{
+    if (handler()) {
+        handler()(Kind::Error, text);
+        return;
+    }
+    // Without a widget application (a tool or a test with no display) there is
+    // nothing to show a box on; the text still reaches the user's terminal.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning("%s", qPrintable(text));
+        return;
+    }
+    QMessageBox::critical(parent, QCoreApplication::translate("MessageBox", "Error"), text);
+}
+
+void MessageBox::setHandler(Handler newHandler)
+{
+    handler() = std::move(newHandler);
+}

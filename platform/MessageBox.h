@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The program's message boxes. Tests install a handler that records what would
+// have been shown (and answers it), so no test ever waits on a real box.
+class MessageBox
+{
+public:
+    enum class Kind { Error, Warning, Information };
+
+    // The platform's error box: error icon, a single OK button, the default
+    // caption of an error box.
+    static void showError(const QString &text, QWidget *parent = nullptr);
+
+    using Handler = std::function<void(Kind kind, const QString &text)>;
+    // Replaces the real boxes; an empty handler restores them.
+    static void setHandler(Handler handler);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The six typed reads and writes of a preference store, addressed by section
+// and identifier. The preference framework implements it; the alarm records
+// and the preferences dialog read and write the settings file only through it.
+// A read returns the stored value, or the default when there is none.
+class PreferenceAccess
+{
+public:
+    virtual ~PreferenceAccess() = default;
+
+    virtual void WriteBool(const QString &Section, const QString &Identifier, bool Value) = 0;
+    virtual bool ReadBool(const QString &Section, const QString &Identifier, bool Default) = 0;
+    virtual void WriteInteger(const QString &Section, const QString &Identifier, qint32 Value) = 0;
+    virtual qint32 ReadInteger(const QString &Section, const QString &Identifier, qint32 Default) = 0;
+    virtual void WriteString(const QString &Section, const QString &Identifier, const QString &Value) = 0;
+    virtual QString ReadString(const QString &Section, const QString &Identifier, const QString &Default) = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QDateTime>
+
+// A clock that stands still until a test sets or advances it. Creating a
+// TestClock::Scope installs one for the scope's lifetime; the system clock
+// comes back when the scope ends.
+class TestClock final : public Clock
+{
+public:
+    static TestClock &install(const QDateTime &start);
+    static void uninstall();
+
+    // Local time.
+    static void set(const QDateTime &moment);
+    static void set(int year, int month, int day, int hour, int minute, int second = 0, int msec = 0);
+    static void advanceMSecs(qint64 msecs);
+    static void advanceSecs(qint64 secs) { advanceMSecs(secs * 1000); }
+
+    class Scope
+    {
+    public:
+        explicit Scope(const QDateTime &start) { install(start); }
+        ~Scope() { uninstall(); }
+        Q_DISABLE_COPY_MOVE(Scope)
+    };
+
+protected:
+    QDateTime now() const override { return m_now; }
+
+private:
+    explicit TestClock(const QDateTime &start) : m_now(start) {}
+    QDateTime m_now;
+};
