@@ -1,1 +1,50 @@
 #pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+// The program as a whole, as the desktop sees it. On Linux desktops the
+// taskbar button belongs to the main window, so the application title is shown
+// as the main window's title, and minimising or restoring the application is
+// minimising or restoring the main window.
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Application &instance();
+
+    void setMainWindow(QWidget *window);
+    QWidget *mainWindow() const;
+
+    QString title() const;
+    void setTitle(const QString &title);
+
+    void minimize();
+    void restore();
+    bool isMinimized() const;
+    // Brings the program's last active window forward.
+    void bringToFront();
+    // Handles the events already waiting in the queue.
+    void processMessages();
+
+    // Shows or hides the program's taskbar button (the main window itself).
+    void setTaskbarButtonVisible(bool visible);
+
+Q_SIGNALS:
+    // Raised only on a real transition: minimising twice raises one event.
+    void minimized();
+    void restored();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Application() = default;
+    QPointer<QWidget> m_mainWindow;
+    QString m_title;
+    bool m_minimized = false;
+};

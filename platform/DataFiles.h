@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Files that ship with the program (the default picture "Alarm.bmp").
+namespace DataFiles {
+
+// The path of a data file that ships with the program, looked for beside the
+// binary and in the installed data folder; empty when it is in neither.
+QString locate(const QString &fileName);
+
+// A picture or sound name as an alarm stores it, made ready to open: a bare
+// name that is not found in the current folder is looked up among the shipped
+// data files; any other name is returned unchanged.
+QString resolve(const QString &name);
+
+} // namespace DataFiles
