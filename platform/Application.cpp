@@ -1,1 +1,142 @@
 #include "Application.h"
+
+#include "Foreground.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+Application &Application::instance()
+{
+    static Application application;
+    return application;
+}
+
+void Application::setMainWindow(QWidget *window)
+{
+    if (m_mainWindow == window)
+        return;
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
+    m_mainWindow = window;
+    m_minimized = false;
+    if (!window)
+        return;
+
+    window->installEventFilter(this);
+    m_minimized = window->isMinimized();
+    // A title set before the main window existed is shown on it now; otherwise
+    // the window's own title is the application title until it is changed.
+    if (m_title.isNull())
+        m_title = window->windowTitle();
+    else
+        window->setWindowTitle(m_title);
+    trackActiveWindow();
+}
+
+QWidget *Application::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+QString Application::title() const
+{
+    return m_title;
+}
+
+void Application::setTitle(const QString &title)
+{
+    m_title = title;
+    if (m_mainWindow && m_mainWindow->windowTitle() != title)
+        m_mainWindow->setWindowTitle(title);
+}
+
+void Application::minimize()
+{
+    if (!m_mainWindow || m_mainWindow->isMinimized())
+        return;
+    // On a hidden window the state is recorded and takes effect when it is
+    // shown again; either way the widget reports the state change at once,
+    // which the event filter turns into the minimised event.
+    m_mainWindow->setWindowState(m_mainWindow->windowState() | Qt::WindowMinimized);
+}
+
+void Application::restore()
+{
+    QWidget *window = m_mainWindow;
+    if (!window)
+        return;
+    if (!window->isMinimized() && window->isVisible())
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // The restored handler may already have shown the window again (taskbar
+    // button back); a window hidden for the tray must come back in any case.
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool Application::isMinimized() const
+{
+    return m_minimized;
+}
+
+void Application::bringToFront()
+{
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target || !target->isVisible())
+        target = m_lastActive;
+    if (!target || !target->isVisible())
+        target = m_mainWindow;
+    if (!target || !target->isVisible())
+        return;
+    target->raise();
+    Foreground::activate(target);
+}
+
+void Application::processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::setTaskbarButtonVisible(bool visible)
+{
+    if (!m_mainWindow)
+        return;
+    // Showing a window whose state is minimised maps it iconified: the
+    // taskbar button comes back without the window popping up.
+    if (visible)
+        m_mainWindow->show();
+    else
+        m_mainWindow->hide();
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mainWindow && event->type() == QEvent::WindowStateChange) {
+        // Qt reports every state change, including maximising and repeated
+        // reports of the same state from the window system; only a change
+        // between minimised and not minimised is an application event.
+        const bool minimizedNow = m_mainWindow->isMinimized();
+        if (minimizedNow != m_minimized) {
+            m_minimized = minimizedNow;
+            if (minimizedNow)
+                Q_EMIT minimized();
+            else
+                Q_EMIT restored();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::trackActiveWindow()
+{
+    if (m_tracking || !qApp)
+        return;
+    m_tracking = true;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now)
+            m_lastActive = now->window();
+    });
+}

@@ -44,7 +44,11 @@ protected:
 
 private:
     Application() = default;
+    void trackActiveWindow();
+
     QPointer<QWidget> m_mainWindow;
+    QPointer<QWidget> m_lastActive;  // the program's most recently active window
+    bool m_tracking = false;
     QString m_title;
     bool m_minimized = false;
 };

@@ -1,1 +1,60 @@
 #include "DataFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+bool isBareName(const QString &name)
+{
+    return !name.isEmpty() && QFileInfo(name).fileName() == name && !QDir::isAbsolutePath(name);
+}
+
+QStringList dataFolders()
+{
+    QStringList folders;
+    if (QCoreApplication::instance()) {
+        const QString binary = QCoreApplication::applicationDirPath();
+        // Beside the binary: the build tree, and a program unpacked anywhere.
+        folders << binary;
+        // An installed tree moved as a whole keeps bin/ and share/ side by side.
+        folders << binary + QStringLiteral("/../share/restiq-alarm");
+    }
+#ifdef RESTIQ_INSTALL_DATADIR
+    folders << QStringLiteral(RESTIQ_INSTALL_DATADIR);
+#endif
+    return folders;
+}
+
+} // namespace
+
+namespace DataFiles {
+
+QString locate(const QString &fileName)
+{
+    if (!isBareName(fileName))
+        return {};
+    const QStringList folders = dataFolders();
+    for (const QString &folder : folders) {
+        const QFileInfo candidate(QDir(folder), fileName);
+        if (candidate.isFile())
+            return QDir::cleanPath(candidate.absoluteFilePath());
+    }
+    // The desktop's data folders ($XDG_DATA_DIRS), for an install under a
+    // prefix other than the one the program was built for.
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                  QStringLiteral("restiq-alarm/") + fileName);
+}
+
+QString resolve(const QString &name)
+{
+    if (!isBareName(name) || QFileInfo::exists(name))
+        return name;
+    const QString shipped = locate(name);
+    return shipped.isEmpty() ? name : shipped;
+}
+
+} // namespace DataFiles
