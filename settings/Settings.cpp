@@ -1,1 +1,104 @@
 #include "Settings.h"
+
+#include "AlarmListBox.h"
+
+#include "alarm/AlarmSetting.h"
+#include "alarm/NextAlarm.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+// The dialog's life: its window, its two pages, its creation and showing, and
+// the alarm list with NextAlarm. The list page is built in
+// SettingsAlarmsPage.cpp, the alarm editor in SettingsDetailPage.cpp.
+
+TSettings::TSettings(QWidget *parent)
+    : TForm(parent,
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Settings"));
+    setCaption(tr("Restiq Alarm Preferences"));
+    QFont designFont(QStringLiteral("MS Sans Serif"));
+    designFont.setPointSize(8);
+    setFont(designFont);
+    setPosition(poScreenCenter);
+
+    PC_Pages = new QStackedWidget(this);
+    PC_Pages->setObjectName(QStringLiteral("PC_Pages"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PC_Pages);
+
+    TS_Alarms = createAlarmsPage();
+    TS_AlarmDetail = createAlarmDetailPage();
+    PC_Pages->addWidget(TS_Alarms);
+    PC_Pages->addWidget(TS_AlarmDetail);
+    PC_Pages->setCurrentWidget(TS_Alarms);
+
+    setFixedSize(427, 389);
+
+    FormCreate();
+}
+
+// The records go with the list items, which the list deletes with itself.
+TSettings::~TSettings() = default;
+
+void TSettings::FormCreate()
+{
+    // The settings file is read here, before the check below, so that a list
+    // read from the file never receives the default alarm.
+    if (alarmCount() == 0)
+        addAlarm(CreateDefaultAlarm(), true);
+}
+
+void TSettings::showEvent(QShowEvent *event)
+{
+    FormShow();
+    TForm::showEvent(event);
+}
+
+// Every showing opens on the list, whatever page the dialog was closed on.
+void TSettings::FormShow()
+{
+    PC_Pages->setCurrentWidget(TS_Alarms);
+}
+
+void TSettings::FindNextAlarm()
+{
+    NextAlarm = ::FindNextAlarm(m_alarmList->entries());
+}
+
+int TSettings::alarmCount() const
+{
+    return m_alarmList->count();
+}
+
+TAlarmSetting *TSettings::alarmAt(int row) const
+{
+    return m_alarmList->alarmAt(row);
+}
+
+bool TSettings::isAlarmChecked(int row) const
+{
+    return m_alarmList->isChecked(row);
+}
+
+void TSettings::setAlarmChecked(int row, bool checked)
+{
+    m_alarmList->setChecked(row, checked);
+}
+
+int TSettings::addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked)
+{
+    return m_alarmList->addAlarm(std::move(alarm), checked);
+}
+
+// NextAlarm must never outlive its record, however an item leaves the list.
+void TSettings::forgetNextAlarmIn(int firstRow, int lastRow)
+{
+    for (int row = firstRow; row <= lastRow && NextAlarm; ++row) {
+        if (alarmAt(row) == NextAlarm)
+            NextAlarm = nullptr;
+    }
+}

@@ -5,14 +5,30 @@
 #include <memory>
 
 class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+class TAlarmListBox;
 class TAlarmSetting;
 class TRadioGroup;
+class TSpinEdit;
+class TTimePicker;
 
 // The preferences dialog. It holds the alarm list (every alarm record of the
 // program) and NextAlarm, and its radio groups and check boxes are the live
 // store of the clock options that the clock window reads every second.
+//
+// Two pages share the window, with no tabs to switch them: the list of alarms
+// with the options, and the editor of one alarm, which is reached only through
+// Edit (or Add) and left through Save, Revert or Cancel.
 class TSettings : public TForm
 {
     Q_OBJECT
@@ -30,6 +46,7 @@ public:
     int alarmCount() const;
     TAlarmSetting *alarmAt(int row) const;
     bool isAlarmChecked(int row) const;
+    void setAlarmChecked(int row, bool checked);
     // Adds an item at its sorted place; returns its row.
     int addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked);
 
@@ -40,4 +57,83 @@ public:
     QCheckBox *CB_AlarmInFront = nullptr;
     QCheckBox *CB_Agressive = nullptr;
     QCheckBox *CB_MinToTray = nullptr;
+
+public Q_SLOTS:
+    // The list page.
+    void AlarmListClick();
+    void BT_AddClick();
+    void BT_RemoveClick();
+    void BT_TestClick();
+    void CB_AlarmInFrontClick();
+
+    // The alarm editor.
+    void BT_EditClick();
+    void ED_TimeStartChange();
+    void CB_RepeatingClick();
+    void CB_DismissClick();
+    void BT_SaveClick();
+    void BT_RevertClick();
+    void BT_ChoosePictureClick();
+    void SB_ChooseSoundClick();
+    void BT_PlaySoundClick();
+
+public:
+    // Loads the picture named in the editor's picture field into the preview
+    // and fits it to the preview's frame.
+    void PreviewPicture();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+
+    QWidget *createAlarmsPage();
+    QWidget *createAlarmDetailPage();
+    void loadEditor(const TAlarmSetting &alarm);
+    void saveEditor(TAlarmSetting &alarm);
+    void forgetNextAlarmIn(int firstRow, int lastRow);
+
+    TAlarmListBox *m_alarmList = nullptr;  // AlarmList, with its own interface
+
+    QStackedWidget *PC_Pages = nullptr;
+    QWidget *TS_Alarms = nullptr;
+    QWidget *TS_AlarmDetail = nullptr;
+
+    // The list page.
+    QLabel *LB_NextAt = nullptr;
+    QPushButton *BT_Add = nullptr;
+    QPushButton *BT_Edit = nullptr;
+    QPushButton *BT_Remove = nullptr;
+    QPushButton *BT_Test = nullptr;
+
+    // The alarm editor.
+    TTimePicker *ED_TimeStart = nullptr;
+    QCheckBox *CB_Repeating = nullptr;
+    QGroupBox *GB_Repeating = nullptr;
+    TSpinEdit *ED_Interval = nullptr;
+    TTimePicker *ED_TimeEnd = nullptr;
+    QCheckBox *CB_Monday = nullptr;
+    QCheckBox *CB_Tuesday = nullptr;
+    QCheckBox *CB_Wednesday = nullptr;
+    QCheckBox *CB_Thursday = nullptr;
+    QCheckBox *CB_Friday = nullptr;
+    QCheckBox *CB_Saturday = nullptr;
+    QCheckBox *CB_Sunday = nullptr;
+    QCheckBox *CB_Dialog = nullptr;
+    QLineEdit *ED_Message = nullptr;
+    QCheckBox *CB_Dismiss = nullptr;
+    TSpinEdit *ED_Dismiss = nullptr;
+    QPlainTextEdit *ED_Picture = nullptr;
+    QToolButton *SB_ChoosePicture = nullptr;
+    QFrame *PA_Image = nullptr;
+    QLabel *IM_Picture = nullptr;
+    QCheckBox *CB_Sound = nullptr;
+    QLineEdit *ED_Sound = nullptr;
+    QToolButton *SB_ChooseSound = nullptr;
+    QToolButton *BT_PlaySound = nullptr;
+    QPushButton *BT_Save = nullptr;
+    QPushButton *BT_Revert = nullptr;
+    QPushButton *BT_Cancel = nullptr;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/DateTime.h"
+
+#include <QTimeEdit>
+
+// A time-of-day picker. It raises its change event only for changes the user
+// makes; setting it from the program raises nothing (QTimeEdit's own
+// timeChanged fires for both).
+class TTimePicker final : public QTimeEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TTimePicker(QWidget *parent = nullptr);
+
+    TDateTime timeOfDay() const;
+    // Only the time of day of the value is used.
+    void setTimeOfDay(TDateTime value);
+
+Q_SIGNALS:
+    void userChanged();
+
+private:
+    bool m_settingByProgram = false;
+};
