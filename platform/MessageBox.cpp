@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 
 MessageBox::Handler &handler()
@@ -11,12 +13,18 @@ MessageBox::Handler &handler()
     return current;
 }
 
+bool interactive = true;
+
 } // namespace
 
 void MessageBox::showError(const QString &text, QWidget *parent)
 {
     if (handler()) {
         handler()(Kind::Error, text);
+        return;
+    }
+    if (!interactive) {
+        fprintf(stderr, "%s\n", qPrintable(text));
         return;
     }
     // Without a widget application (a tool or a test with no display) there is
@@ -31,4 +39,14 @@ void MessageBox::showError(const QString &text, QWidget *parent)
 void MessageBox::setHandler(Handler newHandler)
 {
     handler() = std::move(newHandler);
+}
+
+void MessageBox::setInteractive(bool on)
+{
+    interactive = on;
+}
+
+bool MessageBox::isInteractive()
+{
+    return interactive;
 }

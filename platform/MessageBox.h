@@ -17,6 +17,11 @@ public:
     // caption of an error box.
     static void showError(const QString &text, QWidget *parent = nullptr);
 
+    // While not interactive (the program is being ended by the system), a box
+    // would hold up the ending: its text goes to standard error instead.
+    static void setInteractive(bool interactive);
+    static bool isInteractive();
+
     using Handler = std::function<void(Kind kind, const QString &text)>;
     // Replaces the real boxes; an empty handler restores them.
     static void setHandler(Handler handler);
