@@ -1,1 +1,110 @@
 #pragma once
+
+#include "Exception.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IniDocument;
+
+// A settings file could not be written. The message names the file's path;
+// the file on disk is left as it was.
+class EIniFileException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Reads and writes one INI file by section and key, with the reading and
+// writing rules of the classic profile functions:
+//  - section and key names are matched without regard to case, with blanks
+//    around names and values trimmed;
+//  - one pair of matching outer quotes (double or single) is removed from a
+//    value; lines starting with ';' are comments;
+//  - of duplicate sections or keys the first wins; keys before the first
+//    section belong to none;
+//  - a missing key gives the default, a key with an empty value the empty
+//    text; a read returns at most 1023 characters;
+//  - CR LF, LF and CR line ends all read;
+//  - writing replaces a key in place (keeping the spelling of its name),
+//    appends a new key after the last key of its section and a new section at
+//    the end of the file, and keeps comments and every line it does not touch.
+// Files carried over from 8-bit systems are read as Windows-1252 wherever
+// their bytes are not valid UTF-8; the file is always written as UTF-8.
+//
+// The parsed file is kept in memory and shared by every accessor of the same
+// path. A write outside a batch (TIniFileBatch) is on disk when it returns;
+// inside a batch the writes reach the disk together, in one rewrite, when the
+// outermost batch finishes. The disk is written by replacing the whole file
+// with a complete new one, so a failure or a crash never leaves half a file.
+//
+// Creating an accessor touches no file.
+class TIniFile
+{
+public:
+    // A bare file name lies in the user's configuration folder
+    // ($XDG_CONFIG_HOME, by default ~/.config); a name with a folder is used
+    // as given.
+    explicit TIniFile(const QString &fileName);
+    ~TIniFile();
+    Q_DISABLE_COPY_MOVE(TIniFile)
+
+    const QString &FileName() const { return m_fileName; }
+    // The path the file name resolves to.
+    QString Path() const;
+
+    QString ReadString(const QString &Section, const QString &Ident, const QString &Default);
+    void WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    // Text longer than two characters that starts with "0x" or "0X", and text
+    // that starts with "$" (after an optional sign), is hexadecimal; anything
+    // that is not a 32-bit integer gives the default.
+    qint32 ReadInteger(const QString &Section, const QString &Ident, qint32 Default);
+    void WriteInteger(const QString &Section, const QString &Ident, qint32 Value);
+    // Read as an integer (default 1 or 0); any value but 0 is true.
+    bool ReadBool(const QString &Section, const QString &Ident, bool Default);
+    // Writes "1" or "0".
+    void WriteBool(const QString &Section, const QString &Ident, bool Value);
+
+    // Where a file name points: see the constructor.
+    static QString ResolvePath(const QString &fileName);
+
+private:
+    QString m_fileName;
+    std::shared_ptr<IniDocument> m_document;
+};
+
+// Holds the writes made to one file, through any accessor, in memory until the
+// batch finishes, and then writes the file once. Batches nest: only the end of
+// the outermost one writes. A batch also fixes the file's contents for its
+// duration: the file on disk is looked at when the outermost batch starts and
+// not again until it ends.
+class TIniFileBatch
+{
+public:
+    explicit TIniFileBatch(const QString &fileName);
+    // A batch that was not finished (an error is on its way up) still writes
+    // what was changed, so that the writes made before the error are kept as
+    // they would be without a batch; a failure to write is not reported then.
+    ~TIniFileBatch();
+    Q_DISABLE_COPY_MOVE(TIniFileBatch)
+
+    // Ends the batch; raises EIniFileException when the outermost batch cannot
+    // write the file (which is then left as it was).
+    void Finish();
+
+private:
+    std::shared_ptr<IniDocument> m_document;
+};
+
+namespace IniFileTesting {
+
+// Called by every write of a file after the complete new file has been written
+// and before it replaces the old one. Returning false makes the write fail
+// there, as a failed rename would; a test may also end the process in it to
+// stand for a crash. An empty function removes the hook.
+using BeforeReplaceHook = std::function<bool(const QString &path)>;
+void setBeforeReplaceHook(BeforeReplaceHook hook);
+
+} // namespace IniFileTesting
