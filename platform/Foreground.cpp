@@ -95,9 +95,14 @@ private:
     {
         // The screen named by DISPLAY (":0.1" is screen 1); the first one
         // when the name gives none.
+        // xcb_parse_display writes the host and display number unconditionally:
+        // both must point somewhere, or it crashes.
+        char *host = nullptr;
+        int displayNumber = 0;
         int screenNumber = 0;
-        if (!xcb_parse_display(nullptr, nullptr, nullptr, &screenNumber))
+        if (!xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber))
             screenNumber = 0;
+        std::free(host);
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
         xcb_window_t first = it.rem ? it.data->root : 0;
         for (int i = 0; it.rem; xcb_screen_next(&it), ++i) {
