@@ -1,0 +1,514 @@
+// The preferences dialog's alarm editor: loading an alarm into the controls,
+// Save, Revert and Cancel, the enabling rules, the picture preview, the file
+// dialogs and the spin fields.
+
+#include "DialogDriver.h"
+#include "support/MessageRecorder.h"
+#include "support/TestClock.h"
+
+#include "alarm/AlarmSetting.h"
+#include "platform/FileDialog.h"
+#include "settings/Settings.h"
+
+#include <QCheckBox>
+#include <QDataStream>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <memory>
+
+namespace {
+
+const char *const WeekdayBoxes[] = {"CB_Sunday",   "CB_Monday", "CB_Tuesday", "CB_Wednesday",
+                                    "CB_Thursday", "CB_Friday", "CB_Saturday"};
+
+// A Windows bitmap header that claims the given size, with no pixels.
+QByteArray bitmapHeader(qint32 width, qint32 height)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8('B') << quint8('M') << quint32(54) << quint32(0) << quint32(54);
+    out << quint32(40) << width << height << quint16(1) << quint16(24) << quint32(0)
+        << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    return bytes;
+}
+
+} // namespace
+
+class tst_SettingsDetailPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void editLoadsEveryFieldOfTheAlarm();
+    void saveWritesTheAlarmChecksItAndKeepsItsPlace();
+    void saveWithoutSelectionOnlyChoosesTheNextAlarm();
+    void revertRestoresTheStoredValues();
+    void enablingRulesFollowRealStateChanges();
+    void timePickersRaiseChangesOnlyForTheUser();
+    void previewFitsThePictureIntoItsFrame_data();
+    void previewFitsThePictureIntoItsFrame();
+    void previewKeepsItsPictureWhenNoFileExists();
+    void unreadablePictureLeavesThePreviewAndIsNamed_data();
+    void unreadablePictureLeavesThePreviewAndIsNamed();
+    void chooseSoundFillsThePathUnlessCancelled();
+    void spinFieldsBringTypedValuesIntoRange_data();
+    void spinFieldsBringTypedValuesIntoRange();
+
+private:
+    QString writePicture(const QString &name, int width, int height);
+    // Adds a plain alarm and opens the editor on it; returns its record.
+    TAlarmSetting *editNewAlarm(const QString &pictureFile = {}, const QString &soundFile = {});
+
+    template <class Widget>
+    Widget *control(const char *name) const { return m_driver->control<Widget>(name); }
+    QRect pictureGeometry() const { return control<QLabel>("IM_Picture")->geometry(); }
+    QImage shownPicture() const { return control<QLabel>("IM_Picture")->pixmap().toImage(); }
+
+    QTemporaryDir m_files;
+    std::unique_ptr<TestClock::Scope> m_clock;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<TSettings> m_dialog;
+    std::unique_ptr<DialogDriver> m_driver;
+};
+
+void tst_SettingsDetailPage::init()
+{
+    QVERIFY(m_files.isValid());
+    // Saturday 2 March 2024, 11:30.
+    m_clock = std::make_unique<TestClock::Scope>(QDateTime(QDate(2024, 3, 2), QTime(11, 30)));
+    m_messages = std::make_unique<MessageRecorder>();
+    m_dialog = std::make_unique<TSettings>();
+    m_driver = std::make_unique<DialogDriver>(*m_dialog);
+    FileDialog::clearNextFileNames();
+    QVERIFY(m_driver->show());
+    m_messages->clear();
+}
+
+void tst_SettingsDetailPage::cleanup()
+{
+    m_driver.reset();
+    m_dialog.reset();
+    m_messages.reset();
+    m_clock.reset();
+    FileDialog::clearNextFileNames();
+}
+
+QString tst_SettingsDetailPage::writePicture(const QString &name, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = m_files.filePath(name);
+    if (!image.save(path, "BMP"))
+        qFatal("Cannot write the picture %s", qPrintable(path));
+    return path;
+}
+
+TAlarmSetting *tst_SettingsDetailPage::editNewAlarm(const QString &pictureFile, const QString &soundFile)
+{
+    auto alarm = std::make_unique<TAlarmSetting>();
+    alarm->LoadPicture(pictureFile);
+    alarm->SoundFile = soundFile;
+    alarm->PlaySound = !soundFile.isEmpty();
+    TAlarmSetting *record = alarm.get();
+    const int row = m_dialog->addAlarm(std::move(alarm), false);
+    m_driver->clickRow(row);
+    m_driver->click("BT_Edit");
+    return record;
+}
+
+void tst_SettingsDetailPage::editLoadsEveryFieldOfTheAlarm()
+{
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+    m_driver->clickRow(0);
+    m_driver->click("BT_Edit");
+    QVERIFY(m_driver->onDetailPage());
+
+    QCOMPARE(control<QTimeEdit>("ED_TimeStart")->time(), QTime(8, 0));
+    QCOMPARE(control<QTimeEdit>("ED_TimeEnd")->time(), QTime(17, 0));
+    QCOMPARE(control<QSpinBox>("ED_Interval")->value(), 15);
+    QVERIFY(control<QCheckBox>("CB_Repeating")->isChecked());
+    const bool weekdays[] = {false, true, true, true, true, true, false};
+    for (int day = 0; day < 7; ++day)
+        QCOMPARE(control<QCheckBox>(WeekdayBoxes[day])->isChecked(), weekdays[day]);
+    QCOMPARE(control<QSpinBox>("ED_Dismiss")->value(), 1);  // 0 brought into range
+    QVERIFY(!control<QCheckBox>("CB_Dismiss")->isChecked());
+    QCOMPARE(control<QLineEdit>("ED_Message")->text(), QStringLiteral("Time to stretch"));
+    QVERIFY(!control<QCheckBox>("CB_Dialog")->isChecked());
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), QStringLiteral("Alarm.bmp"));
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), QString());
+    QVERIFY(!control<QCheckBox>("CB_Sound")->isChecked());
+
+    // The first Edit of a run always counts as a change.
+    QVERIFY(m_driver->isEnabled("BT_Save"));
+    QVERIFY(m_driver->isEnabled("BT_Revert"));
+    QVERIFY(m_driver->isEnabled("BT_Cancel"));
+    QVERIFY(m_driver->isEnabled("ED_Interval"));
+    QVERIFY(m_driver->isEnabled("ED_TimeEnd"));
+    QCOMPARE(control<QWidget>("ED_Interval")->toolTip(), QStringLiteral("Minutes between alarms"));
+}
+
+void tst_SettingsDetailPage::saveWritesTheAlarmChecksItAndKeepsItsPlace()
+{
+    // Add puts the new alarm ("At 12:00am ...") first, unchecked.
+    m_driver->click("BT_Add");
+    QVERIFY(m_driver->onDetailPage());
+    TAlarmSetting *alarm = m_dialog->alarmAt(0);
+
+    auto *start = control<QTimeEdit>("ED_TimeStart");
+    start->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(start, Qt::Key_Up);
+    m_driver->click("CB_Repeating");
+    m_driver->retype(control<QSpinBox>("ED_Interval"), QStringLiteral("45"));
+    auto *end = control<QTimeEdit>("ED_TimeEnd");
+    end->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 17; ++i)
+        QTest::keyClick(end, Qt::Key_Up);
+    m_driver->click("CB_Monday");
+    m_driver->click("CB_Saturday");
+    m_driver->retype(control<QLineEdit>("ED_Message"), QStringLiteral("Stand \"up\""));
+    m_driver->click("CB_Dialog");
+    m_driver->click("CB_Dismiss");
+    m_driver->retype(control<QSpinBox>("ED_Dismiss"), QStringLiteral("30"));
+    const QString sound = m_files.filePath(QStringLiteral("ding.wav"));
+    m_driver->retype(control<QLineEdit>("ED_Sound"), sound);
+    m_driver->click("CB_Sound");
+    m_driver->click("BT_Save");
+
+    QVERIFY(m_driver->onListPage());
+    QCOMPARE(alarm->StartTime, 9 * DateTime::OneHour);
+    QCOMPARE(alarm->EndTime, 17 * DateTime::OneHour);
+    QCOMPARE(alarm->Interval, 45);
+    QVERIFY(alarm->Repeating);
+    QCOMPARE(alarm->Days, quint8(AlarmDays::Tuesday | AlarmDays::Wednesday | AlarmDays::Thursday
+                                 | AlarmDays::Friday | AlarmDays::Saturday));
+    QCOMPARE(alarm->Message, QStringLiteral("Stand \"up\""));
+    QVERIFY(alarm->ShowDialog);
+    QVERIFY(alarm->AutoDismiss);
+    QCOMPARE(alarm->DismissSeconds, 30);
+    QCOMPARE(alarm->SoundFile, sound);
+    QVERIFY(alarm->PlaySound);
+    QCOMPARE(alarm->PictureFile, QString());
+    // Reset afresh: one interval from Saturday 11:30, inside the window.
+    QCOMPARE(DateTime::toQDateTime(alarm->NextDue), QDateTime(QDate(2024, 3, 2), QTime(12, 15)));
+
+    // Its new text sorts after the default alarm's, but the item stays put,
+    // selected, and saving checked it.
+    const QString text = QStringLiteral(
+        "From 9:00am to 5:00pm on TWTFS, \"Stand \"up\"\" every 45 minutes");
+    QCOMPARE(m_driver->itemTexts().at(0), text);
+    QCOMPARE(m_driver->selectedRow(), 0);
+    QVERIFY(m_dialog->isAlarmChecked(0));
+    QCOMPARE(m_dialog->alarmAt(0), alarm);
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+    QVERIFY(!m_driver->isEnabled("BT_Revert"));
+    QVERIFY(m_driver->isEnabled("BT_Cancel"));
+    QCOMPARE(m_dialog->NextAlarm, alarm);
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void tst_SettingsDetailPage::saveWithoutSelectionOnlyChoosesTheNextAlarm()
+{
+    QCOMPARE(m_dialog->NextAlarm, nullptr);
+    const QString text = m_driver->itemTexts().at(0);
+    m_dialog->BT_SaveClick();
+    QCOMPARE(m_dialog->NextAlarm, m_dialog->alarmAt(0));
+    QCOMPARE(m_driver->itemTexts().at(0), text);
+    QVERIFY(m_driver->onListPage());
+}
+
+void tst_SettingsDetailPage::revertRestoresTheStoredValues()
+{
+    m_driver->clickRow(0);
+    m_driver->click("BT_Edit");
+    TAlarmSetting *alarm = m_dialog->alarmAt(0);
+    const TDateTime due = alarm->NextDue;
+    m_driver->retype(control<QLineEdit>("ED_Message"), QStringLiteral("Changed"));
+    m_driver->click("CB_Repeating");
+    m_driver->click("CB_Sunday");
+
+    m_driver->click("BT_Revert");
+    QVERIFY(m_driver->onListPage());
+    QCOMPARE(alarm->Message, QStringLiteral("Time to stretch"));
+    QVERIFY(alarm->Repeating);
+    QCOMPARE(alarm->Days, AlarmDays::MondayToFriday);
+    QCOMPARE(alarm->NextDue, due);
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+    QVERIFY(!m_driver->isEnabled("BT_Revert"));
+    QVERIFY(m_driver->isEnabled("BT_Cancel"));
+
+    // The controls already hold the stored values: Edit changes nothing.
+    m_driver->click("BT_Edit");
+    QVERIFY(m_driver->onDetailPage());
+    QCOMPARE(control<QLineEdit>("ED_Message")->text(), QStringLiteral("Time to stretch"));
+    QVERIFY(control<QCheckBox>("CB_Repeating")->isChecked());
+    QVERIFY(!control<QCheckBox>("CB_Sunday")->isChecked());
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+    QVERIFY(!m_driver->isEnabled("BT_Revert"));
+    QVERIFY(m_driver->isEnabled("BT_Cancel"));
+
+    // Cancel is Revert by another name.
+    m_driver->retype(control<QLineEdit>("ED_Message"), QStringLiteral("Changed again"));
+    QVERIFY(m_driver->isEnabled("BT_Save"));
+    m_driver->click("BT_Cancel");
+    QVERIFY(m_driver->onListPage());
+    QCOMPARE(alarm->Message, QStringLiteral("Time to stretch"));
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+}
+
+void tst_SettingsDetailPage::enablingRulesFollowRealStateChanges()
+{
+    // At start the repeat fields are greyed, while the dismiss time is not,
+    // although Auto Dismiss is clear.
+    QVERIFY(!m_driver->isEnabled("ED_Interval"));
+    QVERIFY(!m_driver->isEnabled("ED_TimeEnd"));
+    QVERIFY(m_driver->isEnabled("ED_Dismiss"));
+
+    // A new alarm leaves both check boxes clear: no state changes, no rule.
+    editNewAlarm();
+    QVERIFY(!m_driver->isEnabled("ED_Interval"));
+    QVERIFY(m_driver->isEnabled("ED_Dismiss"));
+
+    m_driver->click("CB_Repeating");
+    QVERIFY(m_driver->isEnabled("ED_Interval"));
+    QVERIFY(m_driver->isEnabled("ED_TimeEnd"));
+    m_driver->click("CB_Repeating");
+    QVERIFY(!m_driver->isEnabled("ED_Interval"));
+    QVERIFY(!m_driver->isEnabled("ED_TimeEnd"));
+
+    m_driver->click("CB_Dismiss");
+    QVERIFY(m_driver->isEnabled("ED_Dismiss"));
+    m_driver->click("CB_Dismiss");
+    QVERIFY(!m_driver->isEnabled("ED_Dismiss"));
+
+    // Loading a repeating alarm runs the rule through the state change.
+    m_driver->click("BT_Cancel");
+    const int defaultRow = m_driver->itemTexts().indexOf(
+        QRegularExpression(QStringLiteral("^From 8:00am.*")));
+    m_driver->clickRow(defaultRow);
+    m_driver->click("BT_Edit");
+    QVERIFY(m_driver->isEnabled("ED_Interval"));
+    QVERIFY(m_driver->isEnabled("ED_TimeEnd"));
+}
+
+void tst_SettingsDetailPage::timePickersRaiseChangesOnlyForTheUser()
+{
+    // Two alarms that differ only in their start time.
+    TAlarmSetting *first = editNewAlarm();
+    m_driver->click("BT_Cancel");
+    auto second = std::make_unique<TAlarmSetting>();
+    second->SetStartTime(10 * DateTime::OneHour + 20 * DateTime::OneMinute);
+    TAlarmSetting *secondRecord = second.get();
+    m_dialog->addAlarm(std::move(second), false);
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+
+    m_driver->clickRow(m_driver->itemTexts().indexOf(QRegularExpression(QStringLiteral("^At 10:20am.*"))));
+    m_driver->click("BT_Edit");
+    QCOMPARE(control<QTimeEdit>("ED_TimeStart")->time(), QTime(10, 20));
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+
+    auto *start = control<QTimeEdit>("ED_TimeStart");
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Up);
+    QVERIFY(m_driver->isEnabled("BT_Save"));
+    m_driver->click("BT_Save");
+    QCOMPARE(secondRecord->StartTime, 11 * DateTime::OneHour + 20 * DateTime::OneMinute);
+    QCOMPARE(first->StartTime, 0.0);
+}
+
+void tst_SettingsDetailPage::previewFitsThePictureIntoItsFrame_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("shown");
+    QTest::newRow("wide") << QSize(400, 100) << QRect(1, 50, 202, 51);
+    QTest::newRow("tall") << QSize(100, 400) << QRect(83, 1, 38, 150);
+    QTest::newRow("square") << QSize(100, 100) << QRect(26, 1, 152, 150);
+    QTest::newRow("tiny wide") << QSize(3, 2) << QRect(1, 8, 202, 136);
+    QTest::newRow("frame shaped") << QSize(204, 152) << QRect(1, 0, 202, 152);
+}
+
+void tst_SettingsDetailPage::previewFitsThePictureIntoItsFrame()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, shown);
+    const QString path = writePicture(QStringLiteral("picture.bmp"), picture.width(), picture.height());
+
+    editNewAlarm();
+    m_driver->click("BT_Cancel");
+    m_driver->click("BT_Edit");
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+    FileDialog::setNextFileName(path);
+    m_driver->click("SB_ChoosePicture");
+
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), path);
+    QCOMPARE(control<QWidget>("PA_Image")->size(), QSize(204, 152));
+    QCOMPARE(pictureGeometry(), shown);
+    QCOMPARE(control<QLabel>("IM_Picture")->pixmap().size(), picture);
+    QVERIFY(m_driver->isEnabled("BT_Save"));
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void tst_SettingsDetailPage::previewKeepsItsPictureWhenNoFileExists()
+{
+    const QString wide = writePicture(QStringLiteral("wide.bmp"), 400, 100);
+    const QString tall = writePicture(QStringLiteral("tall.bmp"), 100, 400);
+    editNewAlarm(wide);
+    const QRect wideGeometry(1, 50, 202, 51);
+    QCOMPARE(pictureGeometry(), wideGeometry);
+    const QImage shown = shownPicture();
+    m_driver->click("BT_Cancel");
+
+    // An alarm without a picture leaves the preview as it was.
+    editNewAlarm();
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), QString());
+    QCOMPARE(pictureGeometry(), wideGeometry);
+    QCOMPARE(shownPicture(), shown);
+
+    // Typing a path does not refresh the preview; Choose does, and a
+    // cancelled Choose changes nothing.
+    m_driver->retype(control<QPlainTextEdit>("ED_Picture"), tall);
+    QCOMPARE(pictureGeometry(), wideGeometry);
+    FileDialog::setNextFileName(QString());
+    m_driver->click("SB_ChoosePicture");
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), tall);
+    QCOMPARE(pictureGeometry(), wideGeometry);
+    FileDialog::setNextFileName(tall);
+    m_driver->click("SB_ChoosePicture");
+    QCOMPARE(pictureGeometry(), QRect(83, 1, 38, 150));
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void tst_SettingsDetailPage::unreadablePictureLeavesThePreviewAndIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not a picture") << QByteArray("This is a letter, not a picture.\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("zero width") << bitmapHeader(0, 10);
+    QTest::newRow("zero height") << bitmapHeader(10, 0);
+}
+
+// A file that exists but cannot be shown leaves the preview as it was, names
+// the file in an error box, and Edit still loads every other control.
+void tst_SettingsDetailPage::unreadablePictureLeavesThePreviewAndIsNamed()
+{
+    QFETCH(QByteArray, content);
+    const QString good = writePicture(QStringLiteral("good.bmp"), 100, 400);
+    const QString bad = m_files.filePath(QStringLiteral("bad.bmp"));
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    editNewAlarm(good);
+    const QRect goodGeometry = pictureGeometry();
+    const QImage shown = shownPicture();
+    m_driver->click("BT_Cancel");
+
+    auto alarm = std::make_unique<TAlarmSetting>();
+    alarm->LoadPicture(bad);
+    m_messages->clear();
+    alarm->SoundFile = QStringLiteral("/sounds/after-the-picture.wav");
+    alarm->PlaySound = true;
+    const int row = m_dialog->addAlarm(std::move(alarm), false);
+    m_driver->clickRow(row);
+    m_driver->click("BT_Edit");
+
+    QVERIFY(m_driver->onDetailPage());
+    QCOMPARE(m_messages->texts().size(), 1);
+    QVERIFY(m_messages->texts().at(0).contains(bad));
+    QCOMPARE(m_messages->messages().at(0).kind, MessageBox::Kind::Error);
+    QCOMPARE(pictureGeometry(), goodGeometry);
+    QCOMPARE(shownPicture(), shown);
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), QStringLiteral("/sounds/after-the-picture.wav"));
+    QVERIFY(control<QCheckBox>("CB_Sound")->isChecked());
+
+    // Choosing it reports it the same way.
+    FileDialog::setNextFileName(bad);
+    m_driver->click("SB_ChoosePicture");
+    QCOMPARE(m_messages->texts().size(), 2);
+    QCOMPARE(shownPicture(), shown);
+}
+
+void tst_SettingsDetailPage::chooseSoundFillsThePathUnlessCancelled()
+{
+    editNewAlarm(QString(), QStringLiteral("/old.wav"));
+    m_driver->click("BT_Cancel");
+    m_driver->click("BT_Edit");
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+
+    const int asked = FileDialog::requestCount();
+    FileDialog::setNextFileName(QString());
+    m_driver->click("SB_ChooseSound");
+    QCOMPARE(FileDialog::requestCount(), asked + 1);
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), QStringLiteral("/old.wav"));
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+
+    const QString chosen = m_files.filePath(QStringLiteral("chime.wav"));
+    FileDialog::setNextFileName(chosen);
+    m_driver->click("SB_ChooseSound");
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), chosen);
+    QVERIFY(m_driver->isEnabled("BT_Save"));
+
+    // Play with a file that does not exist does nothing, and fails nothing.
+    m_driver->click("BT_PlaySound");
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void tst_SettingsDetailPage::spinFieldsBringTypedValuesIntoRange_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::newRow("interval 0") << QByteArray("ED_Interval") << QStringLiteral("0") << 1;
+    QTest::newRow("interval 700") << QByteArray("ED_Interval") << QStringLiteral("700") << 600;
+    QTest::newRow("interval 600") << QByteArray("ED_Interval") << QStringLiteral("600") << 600;
+    QTest::newRow("interval empty") << QByteArray("ED_Interval") << QString() << 1;
+    QTest::newRow("interval sign") << QByteArray("ED_Interval") << QStringLiteral("-") << 1;
+    QTest::newRow("interval negative") << QByteArray("ED_Interval") << QStringLiteral("-5") << 1;
+    QTest::newRow("dismiss 0") << QByteArray("ED_Dismiss") << QStringLiteral("0") << 1;
+    QTest::newRow("dismiss 2000") << QByteArray("ED_Dismiss") << QStringLiteral("2000") << 999;
+    QTest::newRow("dismiss 999") << QByteArray("ED_Dismiss") << QStringLiteral("999") << 999;
+}
+
+void tst_SettingsDetailPage::spinFieldsBringTypedValuesIntoRange()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+
+    TAlarmSetting *alarm = editNewAlarm();
+    m_driver->click("CB_Repeating");
+    m_driver->click("CB_Dismiss");
+    auto *spin = control<QSpinBox>(field.constData());
+    m_driver->retype(spin, typed);
+    QCOMPARE(spin->text(), typed);
+    QVERIFY(m_driver->isEnabled("BT_Save"));
+
+    // Letters are refused as they are typed.
+    QTest::keyClicks(spin, QStringLiteral("x"));
+    QCOMPARE(spin->text(), typed);
+
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QVERIFY(!spin->hasFocus());
+    QCOMPARE(spin->value(), value);
+    QCOMPARE(spin->text(), QString::number(value));
+
+    m_driver->click("BT_Save");
+    QCOMPARE(field == "ED_Interval" ? alarm->Interval : alarm->DismissSeconds, value);
+}
+
+QTEST_MAIN(tst_SettingsDetailPage)
+#include "tst_settingsdetailpage.moc"
