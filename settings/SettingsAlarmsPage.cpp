@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 // The list page: the alarm list with its buttons, and the clock options.
@@ -45,7 +46,7 @@ QString nextAtText(TDateTime due)
 
 QWidget *TSettings::createAlarmsPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(PC_Pages);
     page->setObjectName(QStringLiteral("TS_Alarms"));
     page->setWindowTitle(tr("Alarms"));
 
@@ -64,7 +65,8 @@ QWidget *TSettings::createAlarmsPage()
 
     LB_NextAt = new QLabel(alarmsBox);
     LB_NextAt->setObjectName(QStringLiteral("LB_NextAt"));
-    LB_NextAt->setFixedWidth(150);
+    // Wide enough for the longest text it shows, such as "12:00pm on 30 Dec".
+    LB_NextAt->setFixedWidth(LB_NextAt->fontMetrics().horizontalAdvance(QStringLiteral("12:00pm on 30 Dec")) + 8);
 
     BT_Add = makeButton(QStringLiteral("BT_Add"), tr("Add"), alarmsBox);
     BT_Edit = makeButton(QStringLiteral("BT_Edit"), tr("Edit"), alarmsBox);
@@ -79,8 +81,10 @@ QWidget *TSettings::createAlarmsPage()
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(LB_NextAt);
     buttonRow->addStretch(1);
-    for (QPushButton *button : {BT_Add, BT_Edit, BT_Remove, BT_Test})
+    for (QPushButton *button : {BT_Add, BT_Edit, BT_Remove, BT_Test}) {
+        button->setFixedWidth(66);
         buttonRow->addWidget(button);
+    }
     auto *alarmsLayout = new QVBoxLayout(alarmsBox);
     alarmsLayout->setContentsMargins(6, 4, 6, 6);
     alarmsLayout->addWidget(m_alarmList, 1);

@@ -141,7 +141,7 @@ void setTextOf(QPlainTextEdit *edit, const QString &text)
 
 QWidget *TSettings::createAlarmDetailPage()
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(PC_Pages);
     page->setObjectName(QStringLiteral("TS_AlarmDetail"));
     page->setWindowTitle(tr("Alarm Detail"));
 
