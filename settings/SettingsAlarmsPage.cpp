@@ -4,13 +4,13 @@
 
 #include "alarm/AlarmSetting.h"
 #include "platform/DateTime.h"
+#include "platform/DateTimeFormat.h"
 #include "platform/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -31,15 +31,7 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 
 QString nextAtText(TDateTime due)
 {
-    // Interim until the date-time formatter lands: the same text by hand.
-    const QDateTime moment = DateTime::toQDateTime(due);
-    const int hour = moment.time().hour() % 12 == 0 ? 12 : moment.time().hour() % 12;
-    return QStringLiteral("%1:%2%3 on %4 %5")
-        .arg(hour)
-        .arg(moment.time().minute(), 2, 10, QLatin1Char('0'))
-        .arg(moment.time().hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"))
-        .arg(moment.date().day(), 2, 10, QLatin1Char('0'))
-        .arg(QLocale::system().monthName(moment.date().month(), QLocale::ShortFormat));
+    return FormatDateTime(QStringLiteral("h:nnam/pm\" on \"dd mmm"), due);
 }
 
 } // namespace

@@ -500,7 +500,9 @@ void TSettings::PreviewPicture()
     QImageReader reader(path);
     const QImage picture = reader.read();
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
-        MessageBox::showError(tr("I had problems loading the picture %1").arg(name), this);
+        MessageBox::showError(
+            tr("Cannot show the picture %1: the file is not a picture this program can read.").arg(name),
+            this);
         return;
     }
     IM_Picture->setPixmap(QPixmap::fromImage(picture));
