@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 Application &Application::instance()
 {
@@ -135,8 +136,17 @@ void Application::trackActiveWindow()
     if (m_tracking || !qApp)
         return;
     m_tracking = true;
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now)
-            m_lastActive = now->window();
+    // The active window, not the focus widget: a window with nothing to
+    // focus (the clock window) is active without any focus widget.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *active) {
+        if (!active)
+            return;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window->windowHandle() == active) {
+                m_lastActive = window;
+                return;
+            }
+        }
     });
 }

@@ -1,0 +1,448 @@
+# Harness for testing the real program on a virtual desktop.
+#
+# A test script sources this file and then calls the desk_* functions:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   desk_init "$1"                 # the program under test (restiq-alarm)
+#   desk_start_x
+#   desk_start_app
+#   w=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$') || desk_fail "no window"
+#   desk_close "$w"
+#   desk_wait_exit "$DESK_APP_PID" || desk_fail "still running"
+#   desk_pass
+#
+# Every test gets its own temporary HOME, configuration, runtime and working
+# folders, its own X display and (if asked) its own sound server, so tests can
+# run side by side. Every process started here is stopped by its PID when the
+# script ends, however it ends. Waits poll a condition every 0.1 s up to a
+# deadline; nothing sleeps blindly.
+
+set -uo pipefail
+
+DESK_TIMEOUT=${DESK_TIMEOUT:-15}   # seconds, default deadline of every wait
+DESK_PIDS=()                       # everything started, stopped in reverse order
+DESK_TMP=""
+DESK_PROGRAM=""
+DESK_APP_PID=""
+DESK_EXIT_CODE=""
+DESK_FAKETIME=""
+DESK_SINK=""
+DESK_RECORD_PID=""
+DESK_TEST_NAME=${DESK_TEST_NAME:-$(basename "${BASH_SOURCE[1]:-$0}" .sh)}
+
+desk_log() { printf '[%s] %s\n' "$DESK_TEST_NAME" "$*" >&2; }
+
+# desk_fail MESSAGE: reports the failure with a screenshot and the program's
+# output, and ends the test with status 1.
+desk_fail()
+{
+    desk_log "FAIL: $*"
+    if [[ -n "${DISPLAY:-}" && -n "$DESK_TMP" ]]; then
+        desk_screenshot failure >/dev/null 2>&1 && desk_log "screenshot: $DESK_ARTIFACTS/failure.png"
+    fi
+    if [[ -n "$DESK_TMP" && -s "$DESK_TMP/app.log" ]]; then
+        desk_log "program output:"
+        sed 's/^/    /' "$DESK_TMP/app.log" >&2
+    fi
+    exit 1
+}
+
+# desk_skip MESSAGE: ends the test as skipped (CTest's SKIP_RETURN_CODE 77).
+desk_skip() { desk_log "SKIP: $*"; exit 77; }
+
+desk_pass() { desk_log "PASS"; exit 0; }
+
+# desk_wait_until TIMEOUT COMMAND...: runs COMMAND every 0.1 s until it
+# succeeds (status 0) or TIMEOUT seconds have passed (status 1).
+desk_wait_until()
+{
+    local timeout=$1; shift
+    local deadline=$(( $(date +%s%N) + ${timeout%.*} * 1000000000 ))
+    while true; do
+        "$@" && return 0
+        (( $(date +%s%N) >= deadline )) && return 1
+        sleep 0.1
+    done
+}
+
+# desk_track PID: stops PID with the others when the script ends.
+desk_track() { DESK_PIDS+=("$1"); }
+
+desk_stop_pid()
+{
+    local pid=$1 signal=${2:-TERM}
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    kill "-$signal" "$pid" 2>/dev/null
+    if ! desk_wait_until 5 desk_not_running "$pid"; then
+        kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+desk_not_running() { ! kill -0 "$1" 2>/dev/null; }
+
+desk_cleanup()
+{
+    local status=$?
+    trap - EXIT INT TERM
+    local i
+    for (( i=${#DESK_PIDS[@]}-1; i>=0; i-- )); do
+        desk_stop_pid "${DESK_PIDS[$i]}"
+    done
+    [[ -n "$DESK_TMP" && -d "$DESK_TMP" ]] && rm -rf "$DESK_TMP"
+    exit "$status"
+}
+
+# desk_init PROGRAM: prepares the test's private world. Exports HOME,
+# XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR (mode 700),
+# a working folder (the current folder from now on, also $DESK_WORKDIR),
+# DBUS_SESSION_BUS_ADDRESS pointing nowhere (no session bus is started),
+# TZ=UTC unless DESK_TZ says otherwise, the C.UTF-8 locale, and PULSE_SERVER
+# pointing nowhere until desk_start_sound. Screenshots go to $DESK_ARTIFACTS
+# (default: a folder in the temporary folder, removed at the end).
+desk_init()
+{
+    DESK_PROGRAM=${1:-}
+    [[ -n "$DESK_PROGRAM" && -e "$DESK_PROGRAM" ]] && DESK_PROGRAM=$(realpath "$DESK_PROGRAM")
+    DESK_TMP=$(mktemp -d "${TMPDIR:-/tmp}/restiq-desktop.XXXXXX") || exit 1
+    trap desk_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    export HOME=$DESK_TMP/home
+    export XDG_CONFIG_HOME=$HOME/.config
+    export XDG_DATA_HOME=$HOME/.local/share
+    export XDG_CACHE_HOME=$HOME/.cache
+    export XDG_RUNTIME_DIR=$DESK_TMP/runtime
+    DESK_WORKDIR=$DESK_TMP/work
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$DESK_WORKDIR"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    DESK_ARTIFACTS=${DESK_ARTIFACTS:-$DESK_TMP/artifacts}
+    mkdir -p "$DESK_ARTIFACTS"
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+    export NO_AT_BRIDGE=1
+    export TZ=${DESK_TZ:-UTC}
+    export LC_ALL=C.UTF-8 LANG=C.UTF-8
+    export PULSE_SERVER=unix:$DESK_TMP/no-sound-server
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY DISPLAY SESSION_MANAGER
+    cd "$DESK_WORKDIR" || exit 1
+    if [[ -n "$DESK_PROGRAM" && ! -x "$DESK_PROGRAM" ]]; then
+        desk_fail "program not found: $DESK_PROGRAM"
+    fi
+}
+
+desk_x_answers() { xdpyinfo >/dev/null 2>&1; }
+desk_wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# desk_start_x [WIDTHxHEIGHT]: starts Xvfb on a display number it picks itself
+# (free at that moment, so parallel tests never collide) and the IceWM window
+# manager with its taskbar and tray; exports DISPLAY.
+desk_start_x()
+{
+    local size=${1:-1280x1024}
+    local fdfile=$DESK_TMP/display
+    : >"$fdfile"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -nolisten unix-abstract \
+        3>"$fdfile" >"$DESK_TMP/xvfb.log" 2>&1 &
+    desk_track $!
+    desk_wait_until "$DESK_TIMEOUT" test -s "$fdfile" || desk_fail "Xvfb did not start"
+    export DISPLAY=:$(tr -dc '0-9' <"$fdfile")
+    desk_wait_until "$DESK_TIMEOUT" desk_x_answers || desk_fail "display $DISPLAY does not answer"
+    icewm >"$DESK_TMP/icewm.log" 2>&1 &
+    desk_track $!
+    desk_wait_until "$DESK_TIMEOUT" desk_wm_runs || desk_fail "icewm did not start"
+    desk_log "desktop on $DISPLAY"
+}
+
+desk_sound_server_answers() { pactl info >/dev/null 2>&1; }
+
+# desk_start_sound: starts a PulseAudio server of the test's own (in
+# XDG_RUNTIME_DIR) whose default sink, $DESK_SINK, is a null sink: whatever is
+# played there can be recorded from "$DESK_SINK.monitor".
+desk_start_sound()
+{
+    unset PULSE_SERVER
+    DESK_SINK=restiq_null
+    pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
+        --load="module-null-sink sink_name=$DESK_SINK" \
+        --load=module-native-protocol-unix >"$DESK_TMP/pulseaudio.log" 2>&1 &
+    desk_track $!
+    desk_wait_until "$DESK_TIMEOUT" desk_sound_server_answers || desk_fail "pulseaudio did not start"
+    pactl set-default-sink "$DESK_SINK" || desk_fail "cannot choose the null sink"
+    export DESK_SINK
+}
+
+desk_recorder_connected() { pactl list short source-outputs 2>/dev/null | grep -q .; }
+
+# desk_record_start FILE: records the null sink's monitor into the WAV FILE;
+# returns once the recorder is connected, so nothing played afterwards is lost.
+desk_record_start()
+{
+    parecord --device="$DESK_SINK.monitor" --file-format=wav "$1" &
+    DESK_RECORD_PID=$!
+    desk_track "$DESK_RECORD_PID"
+    desk_wait_until "$DESK_TIMEOUT" desk_recorder_connected || desk_fail "parecord did not connect"
+}
+
+# desk_record_stop: ends the recording (SIGINT lets parecord finish the file).
+desk_record_stop()
+{
+    [[ -n "$DESK_RECORD_PID" ]] && desk_stop_pid "$DESK_RECORD_PID" INT
+    DESK_RECORD_PID=""
+}
+
+# desk_sound_stats FILE: prints "SECONDS RMS" of a recording (0 0 when empty).
+desk_sound_stats()
+{
+    sox "$1" -n stat 2>&1 | awk -F: '
+        /^Length \(seconds\)/ { gsub(/ /, "", $2); length_s = $2 }
+        /^RMS +amplitude/     { gsub(/ /, "", $2); rms = $2 }
+        END { printf "%s %s\n", (length_s == "" ? 0 : length_s), (rms == "" ? 0 : rms) }'
+}
+
+# desk_assert_sound FILE [MIN_RMS]: the recording holds sound (length above 0
+# and RMS above MIN_RMS, default 0.01).
+desk_assert_sound()
+{
+    local stats; stats=$(desk_sound_stats "$1")
+    awk -v s="$stats" -v min="${2:-0.01}" 'BEGIN { split(s, v, " "); exit !(v[1] > 0 && v[2] > min) }' \
+        || desk_fail "no sound recorded (seconds, RMS: $stats)"
+    desk_log "sound recorded (seconds, RMS: $stats)"
+}
+
+# desk_assert_silence FILE: the recording holds nothing audible.
+desk_assert_silence()
+{
+    local stats; stats=$(desk_sound_stats "$1")
+    awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[2] <= 0.001) }' \
+        || desk_fail "sound recorded where none was expected (seconds, RMS: $stats)"
+}
+
+# desk_faketime 'YYYY-MM-DD hh:mm:ss' [RATE]: the next desk_start_app runs
+# with its clock starting at that local time (and running RATE times as fast,
+# e.g. x10). Empty to switch it off.
+desk_faketime()
+{
+    if [[ -z "${1:-}" ]]; then DESK_FAKETIME=""; return; fi
+    DESK_FAKETIME="@$1${2:+ $2}"
+}
+
+desk_faketime_library()
+{
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        [[ -e "$lib" ]] && { echo "$lib"; return 0; }
+    done
+    return 1
+}
+
+# desk_start_app [ARGS...]: starts the program in the working folder, with
+# the faked clock if desk_faketime asked for one; sets DESK_APP_PID. Its output
+# goes to $DESK_TMP/app.log (shown when the test fails). Extra environment for
+# the program only: DESK_APP_ENV=(NAME=value ...).
+desk_start_app()
+{
+    local -a env=()
+    if [[ -n "$DESK_FAKETIME" ]]; then
+        local lib; lib=$(desk_faketime_library) || desk_fail "libfaketime is not installed"
+        env+=("LD_PRELOAD=$lib" "FAKETIME=$DESK_FAKETIME")
+    fi
+    if declare -p DESK_APP_ENV >/dev/null 2>&1; then env+=("${DESK_APP_ENV[@]}"); fi
+    # Bash starts background commands of a script with SIGINT ignored; the
+    # program must see Ctrl+C as it would from a terminal.
+    ( trap - INT QUIT; exec env "${env[@]}" "$DESK_PROGRAM" "$@" ) >>"$DESK_TMP/app.log" 2>&1 &
+    DESK_APP_PID=$!
+    desk_track "$DESK_APP_PID"
+    DESK_EXIT_CODE=""
+}
+
+# desk_windows PID: the window-manager-managed windows of PID (one id a line,
+# in hex as wmctrl gives them). The tray icon and Qt's hidden helper windows
+# are not managed windows and never appear here.
+desk_windows()
+{
+    wmctrl -l -p 2>/dev/null | awk -v pid="$1" '$3 == pid { print $1 }'
+}
+
+# desk_title WINDOW: the window's title (_NET_WM_NAME).
+desk_title() { xdotool getwindowname "$1" 2>/dev/null; }
+
+desk_find_window()
+{
+    local pid=$1 regex=$2 w
+    for w in $(desk_windows "$pid"); do
+        if [[ "$(desk_title "$w")" =~ $regex ]]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# desk_wait_window PID REGEX [TIMEOUT]: waits until PID has a managed window
+# whose title matches the extended REGEX (anchor it: ^...$) and prints its id.
+desk_wait_window()
+{
+    local pid=$1 regex=$2 timeout=${3:-$DESK_TIMEOUT} deadline w
+    deadline=$(( $(date +%s) + timeout ))
+    while true; do
+        w=$(desk_find_window "$pid" "$regex") && { echo "$w"; return 0; }
+        (( $(date +%s) >= deadline )) && return 1
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+desk_title_matches() { [[ "$(desk_title "$1")" =~ $2 ]]; }
+
+# desk_wait_title WINDOW REGEX [TIMEOUT]: waits until the window's title
+# matches REGEX; prints the title it found.
+desk_wait_title()
+{
+    desk_wait_until "${3:-$DESK_TIMEOUT}" desk_title_matches "$1" "$2" || return 1
+    desk_title "$1"
+}
+
+desk_wait_no_window_matching() { ! desk_find_window "$1" "$2" >/dev/null; }
+
+# desk_wait_window_gone PID REGEX [TIMEOUT]: waits until PID has no managed
+# window whose title matches REGEX (closed, hidden or withdrawn to the tray).
+desk_wait_window_gone()
+{
+    desk_wait_until "${3:-$DESK_TIMEOUT}" desk_wait_no_window_matching "$1" "$2"
+}
+
+# desk_window_state WINDOW: prints the ICCCM state: Normal, Iconic or
+# Withdrawn (also for a window the window manager no longer manages).
+desk_window_state()
+{
+    local state
+    state=$(xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ { print $3 }')
+    echo "${state:-Withdrawn}"
+}
+
+desk_state_is() { [[ "$(desk_window_state "$1")" == "$2" ]]; }
+
+# desk_wait_state WINDOW STATE [TIMEOUT]: waits for Normal, Iconic or Withdrawn.
+desk_wait_state() { desk_wait_until "${3:-$DESK_TIMEOUT}" desk_state_is "$1" "$2"; }
+
+# desk_active_window: the active window (decimal id, as xdotool gives it).
+desk_active_window() { xdotool getactivewindow 2>/dev/null; }
+
+# desk_is_active WINDOW: the window (hex or decimal id) is the active window.
+desk_is_active() { [[ "$(desk_active_window)" == "$(( $1 ))" ]]; }
+
+# desk_activate WINDOW: activates the window as a click on its taskbar button would.
+desk_activate() { timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1; }
+
+# desk_key WINDOW KEYS...: activates the window and types the keys
+# (xdotool names: alt+F4, Return, Escape, ctrl+s).
+desk_key()
+{
+    local w=$1; shift
+    desk_activate "$w"
+    xdotool key --clearmodifiers "$@" 2>/dev/null
+}
+
+# desk_type WINDOW TEXT: activates the window and types the text.
+desk_type()
+{
+    desk_activate "$1"
+    xdotool type --clearmodifiers --delay 20 "$2" 2>/dev/null
+}
+
+# desk_click WINDOW X Y [BUTTON]: clicks at X,Y inside the window (button 1
+# left, 3 right). desk_double_click WINDOW X Y: a left double-click.
+desk_click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}" 2>/dev/null; }
+desk_double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 80 1 2>/dev/null; }
+
+# desk_minimize WINDOW: minimises the window as its title-bar button does.
+desk_minimize() { xdotool windowminimize "$1" 2>/dev/null; }
+
+# desk_close WINDOW: closes the window as a user does with its close box: the
+# window manager asks the program, which may refuse.
+desk_close() { wmctrl -i -c "$1"; }
+
+# desk_tray_icons PID: the program's icons docked in IceWM's tray (one id a line).
+desk_tray_icons()
+{
+    local w parent
+    for w in $(xdotool search --pid "$1" 2>/dev/null); do
+        parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+        [[ -n "$parent" ]] || continue
+        if xprop -id "$parent" WM_CLASS 2>/dev/null | grep -q 'TrayEmbedder\|icewm'; then
+            echo "$w"
+        elif xwininfo -id "$parent" 2>/dev/null | grep -q 'TrayEmbedder'; then
+            echo "$w"
+        fi
+    done
+}
+
+desk_has_tray_icon() { [[ -n "$(desk_tray_icons "$1")" ]]; }
+
+# desk_wait_tray_icon PID [TIMEOUT]: waits for the program's tray icon and
+# prints its id. desk_wait_no_tray_icon PID [TIMEOUT]: waits until it is gone.
+desk_wait_tray_icon()
+{
+    desk_wait_until "${2:-$DESK_TIMEOUT}" desk_has_tray_icon "$1" || return 1
+    desk_tray_icons "$1" | head -n 1
+}
+desk_has_no_tray_icon() { ! desk_has_tray_icon "$1"; }
+desk_wait_no_tray_icon() { desk_wait_until "${2:-$DESK_TIMEOUT}" desk_has_no_tray_icon "$1"; }
+
+# desk_screenshot NAME: saves the whole screen as $DESK_ARTIFACTS/NAME.png
+# and prints the path.
+desk_screenshot()
+{
+    import -window root "$DESK_ARTIFACTS/$1.png" 2>/dev/null || return 1
+    echo "$DESK_ARTIFACTS/$1.png"
+}
+
+# desk_wait_exit PID [TIMEOUT]: waits until the program has ended and sets
+# DESK_EXIT_CODE to its exit status; status 1 if it still runs at the deadline.
+desk_wait_exit()
+{
+    local pid=$1
+    desk_wait_until "${2:-$DESK_TIMEOUT}" desk_not_running "$pid" || return 1
+    wait "$pid" 2>/dev/null
+    DESK_EXIT_CODE=$?
+    return 0
+}
+
+# desk_signal PID SIGNAL: sends a signal (TERM, INT, ...) to the program.
+desk_signal() { kill "-$2" "$1"; }
+
+# desk_config_file: the program's settings file in the test's configuration folder.
+desk_config_file() { echo "$XDG_CONFIG_HOME/RestiqAlarm.INI"; }
+
+# desk_write_config: writes the settings file from standard input (before
+# desk_start_app), with CR LF line ends as files carried over from Windows
+# have when DESK_CRLF=1.
+desk_write_config()
+{
+    if [[ "${DESK_CRLF:-0}" == 1 ]]; then
+        sed 's/$/\r/' >"$(desk_config_file)"
+    else
+        cat >"$(desk_config_file)"
+    fi
+}
+
+# desk_ini_value SECTION KEY [FILE]: prints the value of KEY in SECTION
+# (names matched without regard to case, first occurrence, blanks trimmed);
+# status 1 when there is no such key.
+desk_ini_value()
+{
+    local file=${3:-$(desk_config_file)}
+    [[ -f "$file" ]] || return 1
+    awk -v section="$1" -v key="$2" '
+        function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t\r]+$/, "", s); return s }
+        BEGIN { section = tolower(section); key = tolower(key) }
+        /^[ \t]*\[/ { s = $0; sub(/^[ \t]*\[/, "", s); sub(/\].*$/, "", s)
+                      inside = (tolower(trim(s)) == section); next }
+        inside && index($0, "=") > 0 {
+            k = trim(substr($0, 1, index($0, "=") - 1))
+            if (tolower(k) == key) { print trim(substr($0, index($0, "=") + 1)); found = 1; exit }
+        }
+        END { exit !found }' "$file"
+}
