@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -18,17 +20,6 @@ namespace {
 constexpr qsizetype MaxReadLength = 1023;
 
 enum class LineEnd : quint8 { None, LF, CRLF, CR };
-
-QByteArrayView lineEndBytes(LineEnd end)
-{
-    switch (end) {
-    case LineEnd::None: return {};
-    case LineEnd::LF: return "\n";
-    case LineEnd::CRLF: return "\r\n";
-    case LineEnd::CR: return "\r";
-    }
-    return {};
-}
 
 #ifdef Q_OS_WIN
 constexpr LineEnd NativeLineEnd = LineEnd::CRLF;
@@ -79,12 +70,39 @@ QString singleLine(const QString &text)
     return result;
 }
 
-QString lookupName(const QString &name)
+// Folds text for comparison without regard to case, one UTF-16 unit for one,
+// so that the folded copy of a whole file lines up with the file itself.
+void foldInto(QStringView in, QChar *out)
 {
-    return name.trimmed().toCaseFolded();
+    const qsizetype size = in.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i].unicode();
+        if (u < 0x80) {
+            out[i] = QChar(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < size && in[i + 1].isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(u, in[i + 1].unicode()));
+            const bool fits = QChar::requiresSurrogates(folded);
+            out[i] = fits ? QChar(QChar::highSurrogate(folded)) : in[i];
+            out[i + 1] = fits ? QChar(QChar::lowSurrogate(folded)) : in[i + 1];
+            ++i;
+        } else {
+            const char32_t folded = QChar::toCaseFolded(char32_t(u));
+            out[i] = QChar::requiresSurrogates(folded) ? in[i] : QChar(char16_t(folded));
+        }
+    }
 }
 
-QString truncatedForRead(QString text)
+// The form under which a name is looked up: trimmed and folded, into a
+// buffer that keeps its memory from one lookup to the next.
+const QString &foldName(QStringView name, QString &buffer)
+{
+    name = name.trimmed();
+    buffer.resize(name.size());
+    foldInto(name, buffer.data());
+    return buffer;
+}
+
+QStringView truncatedForRead(QStringView text)
 {
     if (text.size() > MaxReadLength) {
         qsizetype length = MaxReadLength;
@@ -188,6 +206,11 @@ struct DiskStamp
 
 // The parsed file, shared by every accessor and batch of one path.
 //
+// The file's text is decoded once and kept whole; a line is a span of it until
+// a write gives the line a text of its own, and the names in the indexes are
+// spans of a folded copy of the text. So reading a file costs a few passes
+// over its text and a few allocations per section, however many keys it has.
+//
 // The lines are kept in blocks: the lines before the first section, then one
 // block per section header with the lines that follow it. A new key goes into
 // its block right after the block's last key, so no write moves more than the
@@ -206,7 +229,9 @@ public:
 
     const QString &path() const { return m_path; }
 
-    QString read(const QString &section, const QString &key, const QString &defaultValue);
+    // The value of a key, quotes removed and cut to the longest text a read
+    // returns; valid until the next write. Nothing when there is no such key.
+    std::optional<QStringView> read(const QString &section, const QString &key);
     void write(const QString &section, const QString &key, const QString &value);
 
     void beginBatch();
@@ -214,11 +239,14 @@ public:
     void abandonBatch();  // writes what it can, raises nothing
 
 private:
+    // Kept small: a long file has hundreds of thousands of them.
     struct Line
     {
-        QString text;
+        qint32 start = 0;        // the line as read: its span of m_text
+        qint32 length = 0;
+        qint32 valueStart = -1;  // key lines: the position after '='
+        qint32 own = -1;         // a line written since: its text in m_owned
         LineEnd end = LineEnd::None;
-        qsizetype valueStart = -1;  // key lines: the position after '='
     };
 
     struct Block
@@ -230,11 +258,47 @@ private:
         qsizetype lastKey = -1;
     };
 
+    struct Span
+    {
+        qsizetype start;
+        qsizetype length;
+        LineEnd end;
+    };
+
+    QStringView textOf(const Line &line) const
+    {
+        return line.own >= 0 ? QStringView(m_owned[line.own]) : QStringView(m_text).sliced(line.start, line.length);
+    }
+    void setText(Line &line, QString text)
+    {
+        if (line.own < 0) {
+            line.own = qint32(m_owned.size());
+            m_owned.push_back(std::move(text));
+        } else {
+            m_owned[line.own] = std::move(text);
+        }
+    }
+    Line newLine(QString text, qsizetype valueStart)
+    {
+        Line line;
+        line.valueStart = qint32(valueStart);
+        line.end = m_lineEnd;
+        setText(line, std::move(text));
+        return line;
+    }
+    // A name in the file, as its index keeps it: a span of the folded text.
+    QString foldedSpan(QStringView name) const
+    {
+        name = name.trimmed();
+        return QString::fromRawData(m_folded.constData() + (name.data() - m_text.constData()), name.size());
+    }
+
     void refresh();
     void load(const DiskStamp &stamp);
     void parse(const QByteArray &bytes);
-    void addLine(QString text, LineEnd end);
+    void addLine(const Span &span, qsizetype blockSize);
     void forget();
+    Block *blockFor(const QString &section);
     Line *lastLine();
     void endLineBefore(Line *line);
     QByteArray serialize() const;
@@ -252,8 +316,17 @@ private:
     DiskStamp m_stamp;
     bool m_bom = false;
     LineEnd m_lineEnd = NativeLineEnd;
+    QString m_text;    // the file as read, decoded; never changed once read
+    QString m_folded;  // m_text folded, unit for unit
+    std::vector<QString> m_owned;  // the texts of lines written since
     std::vector<Block> m_blocks;
     QHash<QString, qsizetype> m_sections;  // first block of each section name
+    // Reads and writes come section by section: the last section found
+    // spares the look-up in a table as long as the file has sections.
+    QString m_lastSection;
+    qsizetype m_lastBlock = -1;
+    QString m_foldedSection;  // buffers of foldName
+    QString m_foldedKey;
 
     int m_batchDepth = 0;
     bool m_dirty = false;
@@ -301,8 +374,14 @@ void IniDocument::refresh()
 void IniDocument::forget()
 {
     m_loaded = false;
-    m_blocks.clear();
+    // The indexes point into the folded text: they go first.
     m_sections.clear();
+    m_blocks.clear();
+    m_lastSection.clear();
+    m_lastBlock = -1;
+    m_folded.clear();
+    m_text.clear();
+    m_owned.clear();
     m_dirty = false;
 }
 
@@ -341,17 +420,11 @@ void IniDocument::parse(const QByteArray &bytes)
         data = data.sliced(3);
     }
 
-    // Decoding the whole file at once is the common case; a file with bytes
-    // that are not UTF-8 is decoded line by line, so that a file carried over
-    // from an 8-bit system and edited since keeps both kinds of line readable.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString whole = utf8.decode(data);
-    const bool allUtf8 = !utf8.hasError();
-
     bool lineEndSeen = false;
     const auto isCR = [](auto c) { return c == u'\r'; };
     const auto isLF = [](auto c) { return c == u'\n'; };
-    auto split = [&](auto view, auto makeText) {
+    std::vector<Span> spans;
+    auto split = [&](auto view, auto takeLine) {
         const qsizetype size = view.size();
         qsizetype start = 0;
         while (start < size) {
@@ -374,79 +447,137 @@ void IniDocument::parse(const QByteArray &bytes)
                     lineEndSeen = true;
                 }
             }
-            addLine(makeText(view.sliced(start, pos - start)), end);
+            takeLine(start, pos - start, end);
             start = next;
         }
     };
 
-    if (allUtf8)
-        split(QStringView(whole), [](QStringView line) { return line.toString(); });
-    else
-        split(data, [](QByteArrayView line) { return decodeLine(line); });
+    // Decoding the whole file at once is the common case; a file with bytes
+    // that are not UTF-8 is decoded line by line, so that a file carried over
+    // from an 8-bit system and edited since keeps both kinds of line readable.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    m_text = utf8.decode(data);
+    if (!utf8.hasError()) {
+        split(QStringView(m_text), [&](qsizetype start, qsizetype length, LineEnd end) {
+            spans.push_back(Span{start, length, end});
+        });
+    } else {
+        m_text.clear();
+        split(data, [&](qsizetype start, qsizetype length, LineEnd end) {
+            const QString line = decodeLine(data.sliced(start, length));
+            spans.push_back(Span{m_text.size(), line.size(), end});
+            m_text += line;
+        });
+    }
+
+    // Lines are spans of the text in 32 bits; no settings file comes near.
+    if (m_text.size() > std::numeric_limits<qint32>::max()) {
+        m_unreadable = true;
+        m_text.clear();
+        return;
+    }
+
+    m_folded = QString(m_text.size(), Qt::Uninitialized);
+    foldInto(m_text, m_folded.data());
+
+    // Every block gets its room at once, rather than growing line by line.
+    std::vector<qsizetype> blockSizes(1, 0);
+    for (const Span &span : spans) {
+        const QStringView text = QStringView(m_text).sliced(span.start, span.length).trimmed();
+        if (text.startsWith(QLatin1Char('[')))
+            blockSizes.push_back(0);
+        else
+            ++blockSizes.back();
+    }
+    m_blocks.reserve(blockSizes.size());
+    m_sections.reserve(qsizetype(blockSizes.size()));
+    m_blocks.front().lines.reserve(blockSizes.front());
+    qsizetype block = 0;
+    for (const Span &span : spans) {
+        const QStringView text = QStringView(m_text).sliced(span.start, span.length).trimmed();
+        const bool header = text.startsWith(QLatin1Char('['));
+        if (header)
+            ++block;
+        addLine(span, header ? blockSizes[block] : 0);
+    }
 }
 
-void IniDocument::addLine(QString text, LineEnd end)
+void IniDocument::addLine(const Span &span, qsizetype blockSize)
 {
-    QStringView view(text);
+    Line line;
+    line.start = qint32(span.start);
+    line.length = qint32(span.length);
+    line.end = span.end;
+    const QStringView text = textOf(line);
     qsizetype first = 0;
-    while (first < view.size() && view[first].isSpace())
+    while (first < text.size() && text[first].isSpace())
         ++first;
 
-    if (first < view.size() && view[first] == QLatin1Char('[')) {
+    if (first < text.size() && text[first] == QLatin1Char('[')) {
         // The name runs to the last ']' so that a name holding ']' reads back
         // as written; a header without ']' still opens the section named by
         // the rest of the line rather than giving its keys to the one before.
-        qsizetype close = view.lastIndexOf(QLatin1Char(']'));
+        qsizetype close = text.lastIndexOf(QLatin1Char(']'));
         if (close <= first)
-            close = view.size();
-        const QString name = view.mid(first + 1, close - first - 1).trimmed().toString();
+            close = text.size();
+        const QString name = foldedSpan(text.sliced(first + 1, close - first - 1));
+        if (!m_sections.contains(name))
+            m_sections.insert(name, qsizetype(m_blocks.size()));
         Block block;
         block.hasHeader = true;
-        block.header = Line{std::move(text), end, -1};
-        const QString folded = name.toCaseFolded();
-        if (!m_sections.contains(folded))
-            m_sections.insert(folded, qsizetype(m_blocks.size()));
+        block.header = line;
+        block.lines.reserve(blockSize);
         m_blocks.push_back(std::move(block));
         return;
     }
 
     Block &block = m_blocks.back();
-    Line line{std::move(text), end, -1};
-    const bool comment = first < line.text.size() && line.text.at(first) == QLatin1Char(';');
-    const qsizetype equals = comment ? -1 : line.text.indexOf(QLatin1Char('='));
+    const bool comment = first < text.size() && text[first] == QLatin1Char(';');
+    const qsizetype equals = comment ? -1 : text.indexOf(QLatin1Char('='));
     if (equals >= 0) {
-        line.valueStart = equals + 1;
+        line.valueStart = qint32(equals + 1);
         const qsizetype index = qsizetype(block.lines.size());
         block.lastKey = index;
         // Keys of a repeated section are never read, so they need no index.
         if (block.hasHeader) {
-            const QString key = QStringView(line.text).left(equals).trimmed().toString().toCaseFolded();
+            const QString key = foldedSpan(text.first(equals));
             if (!block.keys.contains(key))
                 block.keys.insert(key, index);
         }
     }
-    block.lines.push_back(std::move(line));
+    block.lines.push_back(line);
 }
 
-QString IniDocument::read(const QString &section, const QString &key, const QString &defaultValue)
+IniDocument::Block *IniDocument::blockFor(const QString &section)
+{
+    if (m_lastBlock >= 0 && section == m_lastSection)
+        return &m_blocks[m_lastBlock];
+    const auto it = m_sections.constFind(foldName(section, m_foldedSection));
+    if (it == m_sections.cend())
+        return nullptr;
+    m_lastSection = section;
+    m_lastBlock = *it;
+    return &m_blocks[m_lastBlock];
+}
+
+std::optional<QStringView> IniDocument::read(const QString &section, const QString &key)
 {
     if (m_batchDepth == 0)
         refresh();
 
-    const auto blockIt = m_sections.constFind(lookupName(section));
-    if (blockIt == m_sections.cend())
-        return truncatedForRead(defaultValue);
-    const Block &block = m_blocks[*blockIt];
-    const auto keyIt = block.keys.constFind(lookupName(key));
-    if (keyIt == block.keys.cend())
-        return truncatedForRead(defaultValue);
+    const Block *block = blockFor(section);
+    if (!block)
+        return std::nullopt;
+    const auto keyIt = block->keys.constFind(foldName(key, m_foldedKey));
+    if (keyIt == block->keys.cend())
+        return std::nullopt;
 
-    const Line &line = block.lines[*keyIt];
-    QStringView value = QStringView(line.text).mid(line.valueStart).trimmed();
+    const Line &line = block->lines[*keyIt];
+    QStringView value = textOf(line).sliced(line.valueStart).trimmed();
     if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
         && value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return truncatedForRead(value.toString());
+        value = value.sliced(1, value.size() - 2);
+    return truncatedForRead(value);
 }
 
 IniDocument::Line *IniDocument::lastLine()
@@ -483,35 +614,32 @@ void IniDocument::write(const QString &sectionName, const QString &keyName, cons
     const QString key = singleLine(keyName);
     const QString text = singleLine(value);
 
-    const QString foldedSection = lookupName(section);
-    const QString foldedKey = lookupName(key);
-    const auto blockIt = m_sections.constFind(foldedSection);
-    if (blockIt == m_sections.cend()) {
+    const QString &foldedKey = foldName(key, m_foldedKey);
+    Block *block = blockFor(section);
+    if (!block) {
         endLineBefore(lastLine());
-        Block block;
-        block.hasHeader = true;
-        block.header = Line{QLatin1Char('[') + section + QLatin1Char(']'), m_lineEnd, -1};
-        block.lines.push_back(Line{key + QLatin1Char('=') + text, m_lineEnd, key.size() + 1});
-        block.keys.insert(foldedKey, 0);
-        block.lastKey = 0;
-        m_sections.insert(foldedSection, qsizetype(m_blocks.size()));
-        m_blocks.push_back(std::move(block));
+        Block added;
+        added.hasHeader = true;
+        added.header = newLine(QLatin1Char('[') + section + QLatin1Char(']'), -1);
+        added.lines.push_back(newLine(key + QLatin1Char('=') + text, key.size() + 1));
+        added.keys.insert(foldedKey, 0);
+        added.lastKey = 0;
+        m_sections.insert(foldName(section, m_foldedSection), qsizetype(m_blocks.size()));
+        m_blocks.push_back(std::move(added));
+    } else if (const auto keyIt = block->keys.constFind(foldedKey); keyIt != block->keys.cend()) {
+        Line &line = block->lines[*keyIt];
+        const QStringView spelling = textOf(line).first(line.valueStart - 1).trimmed();
+        QString replaced;
+        replaced.reserve(spelling.size() + 1 + text.size());
+        replaced.append(spelling).append(QLatin1Char('=')).append(text);
+        line.valueStart = qint32(spelling.size() + 1);
+        setText(line, std::move(replaced));
     } else {
-        Block &block = m_blocks[*blockIt];
-        const auto keyIt = block.keys.constFind(foldedKey);
-        if (keyIt != block.keys.cend()) {
-            Line &line = block.lines[*keyIt];
-            const QString spelling = QStringView(line.text).left(line.valueStart - 1).trimmed().toString();
-            line.text = spelling + QLatin1Char('=') + text;
-            line.valueStart = spelling.size() + 1;
-        } else {
-            const qsizetype index = block.lastKey + 1;
-            endLineBefore(index > 0 ? &block.lines[index - 1] : &block.header);
-            block.lines.insert(block.lines.begin() + index,
-                               Line{key + QLatin1Char('=') + text, m_lineEnd, key.size() + 1});
-            block.keys.insert(foldedKey, index);
-            block.lastKey = index;
-        }
+        const qsizetype index = block->lastKey + 1;
+        endLineBefore(index > 0 ? &block->lines[index - 1] : &block->header);
+        block->lines.insert(block->lines.begin() + index, newLine(key + QLatin1Char('=') + text, key.size() + 1));
+        block->keys.insert(foldedKey, index);
+        block->lastKey = index;
     }
     m_dirty = true;
 
@@ -557,12 +685,16 @@ void IniDocument::abandonBatch()
 
 QByteArray IniDocument::serialize() const
 {
-    QByteArray out;
-    if (m_bom)
-        out += "\xEF\xBB\xBF";
-    auto put = [&out](const Line &line) {
-        out += line.text.toUtf8();
-        out += lineEndBytes(line.end);
+    QString text;
+    text.reserve(m_text.size() + m_text.size() / 8 + 1024);
+    auto put = [&](const Line &line) {
+        text.append(textOf(line));
+        switch (line.end) {
+        case LineEnd::None: break;
+        case LineEnd::LF: text.append(QLatin1Char('\n')); break;
+        case LineEnd::CRLF: text.append(QLatin1String("\r\n")); break;
+        case LineEnd::CR: text.append(QLatin1Char('\r')); break;
+        }
     };
     for (const Block &block : m_blocks) {
         if (block.hasHeader)
@@ -570,6 +702,8 @@ QByteArray IniDocument::serialize() const
         for (const Line &line : block.lines)
             put(line);
     }
+    QByteArray out = m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    out += text.toUtf8();
     return out;
 }
 
@@ -660,7 +794,10 @@ QString TIniFile::Path() const
 
 QString TIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default)
 {
-    return m_document->read(Section, Ident, Default);
+    // The default comes back through the same fixed-size buffer as a value.
+    if (const std::optional<QStringView> value = m_document->read(Section, Ident))
+        return value->toString();
+    return Default.size() > MaxReadLength ? truncatedForRead(Default).toString() : Default;
 }
 
 void TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
@@ -670,9 +807,9 @@ void TIniFile::WriteString(const QString &Section, const QString &Ident, const Q
 
 qint32 TIniFile::ReadInteger(const QString &Section, const QString &Ident, qint32 Default)
 {
-    const QString text = m_document->read(Section, Ident, QString());
+    const std::optional<QStringView> text = m_document->read(Section, Ident);
     qint32 value;
-    return textToInt32(text, value) ? value : Default;
+    return text && textToInt32(*text, value) ? value : Default;
 }
 
 void TIniFile::WriteInteger(const QString &Section, const QString &Ident, qint32 Value)
