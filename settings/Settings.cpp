@@ -42,7 +42,15 @@ TSettings::TSettings(QWidget *parent)
 }
 
 // The records go with the list items, which the list deletes with itself.
-TSettings::~TSettings() = default;
+// That happens after this destructor, among the child widgets, so the list
+// must no longer report to the dialog: its handlers would run on a dialog that
+// is already gone.
+TSettings::~TSettings()
+{
+    m_alarmList->disconnect(this);
+    m_alarmList->model()->disconnect(this);
+    NextAlarm = nullptr;
+}
 
 void TSettings::FormCreate()
 {
