@@ -70,6 +70,7 @@ void TSettings::showEvent(QShowEvent *event)
 void TSettings::FormShow()
 {
     PC_Pages->setCurrentWidget(TS_Alarms);
+    m_alarmList->setFocus(Qt::OtherFocusReason);
 }
 
 void TSettings::FindNextAlarm()

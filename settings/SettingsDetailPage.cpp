@@ -357,6 +357,8 @@ void TSettings::BT_EditClick()
         return;
     loadEditor(*alarmAt(row));
     PC_Pages->setCurrentWidget(TS_AlarmDetail);
+    // The keyboard goes on where the user's work is: the editor's first field.
+    ED_TimeStart->setFocus(Qt::OtherFocusReason);
 }
 
 // Each control raises its change event when its shown value changes, so the
@@ -414,6 +416,7 @@ void TSettings::BT_SaveClick()
         TAlarmSetting &alarm = *alarmAt(row);
         saveEditor(alarm);
         PC_Pages->setCurrentWidget(TS_Alarms);
+        m_alarmList->setFocus(Qt::OtherFocusReason);
         alarm.ResetAlarm();
         BT_Save->setEnabled(false);
         BT_Revert->setEnabled(false);
@@ -459,6 +462,7 @@ void TSettings::BT_RevertClick()
     BT_Revert->setEnabled(false);
     BT_Cancel->setEnabled(true);
     PC_Pages->setCurrentWidget(TS_Alarms);
+    m_alarmList->setFocus(Qt::OtherFocusReason);
 }
 
 void TSettings::BT_ChoosePictureClick()

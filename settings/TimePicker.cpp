@@ -25,3 +25,8 @@ void TTimePicker::setTimeOfDay(TDateTime value)
     QScopedValueRollback<bool> byProgram(m_settingByProgram, true);
     setTime(QTime(parts.hour, parts.minute, parts.second, parts.msec));
 }
+
+bool TTimePicker::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}

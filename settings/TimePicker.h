@@ -21,6 +21,12 @@ public:
 Q_SIGNALS:
     void userChanged();
 
+protected:
+    // Tab leaves the picker, as it leaves every other field; the arrow keys
+    // move between hours, minutes and seconds. (QTimeEdit would spend the
+    // first Tabs on its sections.)
+    bool focusNextPrevChild(bool next) override;
+
 private:
     bool m_settingByProgram = false;
 };

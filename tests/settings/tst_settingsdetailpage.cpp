@@ -10,6 +10,7 @@
 #include "platform/FileDialog.h"
 #include "settings/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDataStream>
 #include <QFile>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void unreadablePictureLeavesThePreviewAndIsNamed_data();
     void unreadablePictureLeavesThePreviewAndIsNamed();
     void chooseSoundFillsThePathUnlessCancelled();
+    void keyboardAloneAddsAndSavesAnAlarm();
     void spinFieldsBringTypedValuesIntoRange_data();
     void spinFieldsBringTypedValuesIntoRange();
 
@@ -465,6 +467,73 @@ void tst_SettingsDetailPage::chooseSoundFillsThePathUnlessCancelled()
     // Play with a file that does not exist does nothing, and fails nothing.
     m_driver->click("BT_PlaySound");
     QVERIFY(m_messages->texts().isEmpty());
+}
+
+namespace {
+
+QString focusName()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString();
+}
+
+void press(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+} // namespace
+
+// Tab goes through each page from top to bottom, skipping greyed fields, and
+// every page change puts the keyboard where the work goes on.
+void tst_SettingsDetailPage::keyboardAloneAddsAndSavesAnAlarm()
+{
+    QCOMPARE(focusName(), QStringLiteral("AlarmList"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("BT_Add"));
+    press(Qt::Key_Space);
+    QVERIFY(m_driver->onDetailPage());
+    QCOMPARE(focusName(), QStringLiteral("ED_TimeStart"));
+    TAlarmSetting *alarm = m_dialog->alarmAt(m_driver->selectedRow());
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QCOMPARE(control<QTimeEdit>("ED_TimeStart")->time(), QTime(12, 0));
+    for (const char *next : {"CB_Repeating", "CB_Monday", "CB_Tuesday", "CB_Wednesday", "CB_Thursday",
+                             "CB_Friday", "CB_Saturday", "CB_Sunday", "CB_Dialog"}) {
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), QLatin1String(next));
+    }
+    press(Qt::Key_Space);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("ED_Message"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Stretch now"));
+    for (const char *next : {"CB_Dismiss", "ED_Dismiss", "ED_Picture", "SB_ChoosePicture", "CB_Sound"}) {
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), QLatin1String(next));
+    }
+    press(Qt::Key_Space);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("ED_Sound"));
+    const QString sound = m_files.filePath(QStringLiteral("ding.wav"));
+    QTest::keyClicks(QApplication::focusWidget(), sound);
+    for (const char *next : {"SB_ChooseSound", "BT_PlaySound", "BT_Save"}) {
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), QLatin1String(next));
+    }
+    press(Qt::Key_Space);
+
+    QVERIFY(m_driver->onListPage());
+    QCOMPARE(focusName(), QStringLiteral("AlarmList"));
+    QCOMPARE(alarm->StartTime, 12 * DateTime::OneHour);
+    QVERIFY(alarm->ShowDialog);
+    QCOMPARE(alarm->Message, QStringLiteral("Stretch now"));
+    QVERIFY(alarm->PlaySound);
+    QCOMPARE(alarm->SoundFile, sound);
+    QVERIFY(m_dialog->isAlarmChecked(m_driver->selectedRow()));
+    QCOMPARE(DateTime::toQDateTime(alarm->NextDue), QDateTime(QDate(2024, 3, 4), QTime(12, 0)));
+
+    press(Qt::Key_Escape);
+    QVERIFY(!m_dialog->isVisible());
 }
 
 void tst_SettingsDetailPage::spinFieldsBringTypedValuesIntoRange_data()
