@@ -249,12 +249,38 @@ private:
         LineEnd end = LineEnd::None;
     };
 
+    // The first line of each key name in a section. Most sections hold a
+    // few keys read or written one after the other: a short list, searched
+    // from just after the last key found, costs less than a hash table for
+    // each of thousands of sections. A long section gets a table as well.
+    class KeyIndex
+    {
+    public:
+        // The line of the key, or -1.
+        qsizetype find(const QString &folded) const;
+        // Adds the key unless it is there already; false when it was.
+        bool add(QString folded, qsizetype line);
+
+    private:
+        static constexpr size_t TableFrom = 32;
+
+        struct Entry
+        {
+            QString name;  // folded
+            size_t hash;
+            qsizetype line;
+        };
+        std::vector<Entry> m_entries;
+        QHash<QString, qsizetype> m_table;  // name -> entry, for long sections
+        mutable size_t m_next = 0;           // where the next search starts
+    };
+
     struct Block
     {
         bool hasHeader = false;
         Line header;
         std::vector<Line> lines;
-        QHash<QString, qsizetype> keys;  // first occurrence of each key
+        KeyIndex keys;
         qsizetype lastKey = -1;
     };
 
@@ -361,6 +387,41 @@ IniDocument::~IniDocument()
     const auto it = documents().constFind(m_path);
     if (it != documents().cend() && it->expired())
         documents().erase(it);
+}
+
+qsizetype IniDocument::KeyIndex::find(const QString &folded) const
+{
+    if (!m_table.isEmpty()) {
+        const auto it = m_table.constFind(folded);
+        return it == m_table.cend() ? -1 : m_entries[*it].line;
+    }
+    const size_t count = m_entries.size();
+    const size_t hash = qHash(folded);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = (m_next + i) % count;
+        const Entry &entry = m_entries[at];
+        if (entry.hash == hash && entry.name == folded) {
+            m_next = at + 1;
+            return entry.line;
+        }
+    }
+    return -1;
+}
+
+bool IniDocument::KeyIndex::add(QString folded, qsizetype line)
+{
+    if (find(folded) >= 0)
+        return false;
+    const size_t hash = qHash(folded);
+    m_entries.push_back(Entry{std::move(folded), hash, line});
+    if (m_entries.size() == TableFrom) {
+        m_table.reserve(qsizetype(TableFrom) * 2);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_table.insert(m_entries[i].name, qsizetype(i));
+    } else if (!m_table.isEmpty()) {
+        m_table.insert(m_entries.back().name, qsizetype(m_entries.size() - 1));
+    }
+    return true;
 }
 
 void IniDocument::refresh()
@@ -540,9 +601,7 @@ void IniDocument::addLine(const Span &span, qsizetype blockSize)
         block.lastKey = index;
         // Keys of a repeated section are never read, so they need no index.
         if (block.hasHeader) {
-            const QString key = foldedSpan(text.first(equals));
-            if (!block.keys.contains(key))
-                block.keys.insert(key, index);
+            block.keys.add(foldedSpan(text.first(equals)), index);
         }
     }
     block.lines.push_back(line);
@@ -568,11 +627,11 @@ std::optional<QStringView> IniDocument::read(const QString &section, const QStri
     const Block *block = blockFor(section);
     if (!block)
         return std::nullopt;
-    const auto keyIt = block->keys.constFind(foldName(key, m_foldedKey));
-    if (keyIt == block->keys.cend())
+    const qsizetype index = block->keys.find(foldName(key, m_foldedKey));
+    if (index < 0)
         return std::nullopt;
 
-    const Line &line = block->lines[*keyIt];
+    const Line &line = block->lines[index];
     QStringView value = textOf(line).sliced(line.valueStart).trimmed();
     if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
         && value.back() == value.front())
@@ -622,12 +681,12 @@ void IniDocument::write(const QString &sectionName, const QString &keyName, cons
         added.hasHeader = true;
         added.header = newLine(QLatin1Char('[') + section + QLatin1Char(']'), -1);
         added.lines.push_back(newLine(key + QLatin1Char('=') + text, key.size() + 1));
-        added.keys.insert(foldedKey, 0);
+        added.keys.add(foldedKey, 0);
         added.lastKey = 0;
         m_sections.insert(foldName(section, m_foldedSection), qsizetype(m_blocks.size()));
         m_blocks.push_back(std::move(added));
-    } else if (const auto keyIt = block->keys.constFind(foldedKey); keyIt != block->keys.cend()) {
-        Line &line = block->lines[*keyIt];
+    } else if (const qsizetype found = block->keys.find(foldedKey); found >= 0) {
+        Line &line = block->lines[found];
         const QStringView spelling = textOf(line).first(line.valueStart - 1).trimmed();
         QString replaced;
         replaced.reserve(spelling.size() + 1 + text.size());
@@ -638,7 +697,7 @@ void IniDocument::write(const QString &sectionName, const QString &keyName, cons
         const qsizetype index = block->lastKey + 1;
         endLineBefore(index > 0 ? &block->lines[index - 1] : &block->header);
         block->lines.insert(block->lines.begin() + index, newLine(key + QLatin1Char('=') + text, key.size() + 1));
-        block->keys.insert(foldedKey, index);
+        block->keys.add(foldedKey, index);
         block->lastKey = index;
     }
     m_dirty = true;

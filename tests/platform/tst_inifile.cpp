@@ -167,6 +167,12 @@ void tst_IniFile::readString_data()
         << QByteArray("[A]\nu=\xc3\xa9\nk=\xe9\n") << "A" << "k" << QString::fromUtf8("\xc3\xa9");
     QTest::newRow("UTF-8 byte order mark") << QByteArray("\xef\xbb\xbf[A]\nk=v\n") << "A" << "k" << "v";
 
+    QByteArray longSection("[A]\n");
+    for (int i = 0; i < 40; ++i)
+        longSection += "key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    QTest::newRow("first duplicate wins in a long section") << longSection + "KEY3=dup\n" << "A" << "Key3" << "3";
+    QTest::newRow("last of a long section") << longSection << "A" << "key39" << "39";
+
     const QByteArray longValue(1500, 'x');
     QTest::newRow("1023 characters at most") << QByteArray("[A]\nk=" + longValue + "\n") << "A" << "k"
                                              << QString(1023, QLatin1Char('x'));
