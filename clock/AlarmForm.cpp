@@ -1,1 +1,301 @@
 #include "AlarmForm.h"
+
+#include "DesignFont.h"
+#include "ProgramName.h"
+
+#include "alarm/AlarmSetting.h"
+#include "platform/Application.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/Foreground.h"
+#include "platform/Format.h"
+#include "settings/Settings.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int DismissTimerInterval = 250;  // ms
+constexpr int MinimumWidth = 250;          // outer size
+constexpr int MinimumHeight = 150;
+constexpr int TextColumnWidth = 174;       // Panel3 and Panel2
+constexpr int BottomStripHeight = 37;      // PN_bottom
+constexpr int TextRowHeight = 41;          // Panel6 and Panel4
+constexpr int TextBorder = 10;
+constexpr int PictureBorder = 6;
+
+QLabel *designLabel(const QString &name, const QString &caption, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The window takes its size from the picture, not from the texts: a text
+    // that does not fit is cut off rather than growing the window.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    return label;
+}
+
+QWidget *textPanel(const QString &name, QLabel *label, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(name);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(TextBorder, TextBorder, TextBorder, TextBorder);
+    layout->addWidget(label);
+    label->setParent(panel);
+    return panel;
+}
+
+} // namespace
+
+TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
+    : TForm(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                        | Qt::WindowStaysOnTopHint)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("Alarm_Form"));
+    setCaption(programName());
+    setFont(designFont(QStringLiteral("Arial Black"), 16));
+    // Hidden until an alarm fires; it must never keep the program alive.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    // The picture fills what the text column and the bottom strip leave.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    IM_Alarm = new QLabel(Panel1);
+    IM_Alarm->setObjectName(QStringLiteral("IM_Alarm"));
+    IM_Alarm->setAlignment(Qt::AlignCenter);
+    IM_Alarm->setScaledContents(true);
+    IM_Alarm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto *pictureLayout = new QVBoxLayout(Panel1);
+    pictureLayout->setContentsMargins(PictureBorder, PictureBorder, PictureBorder, PictureBorder);
+    pictureLayout->addWidget(IM_Alarm);
+
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedWidth(TextColumnWidth);
+    TimeLB = designLabel(QStringLiteral("TimeLB"), QStringLiteral("The time is 12:00pm"),
+                         designFont(QStringLiteral("Arial Black"), 11), Panel3);
+    MessageLB = designLabel(QStringLiteral("MessageLB"), QString(),
+                            designFont(QStringLiteral("Arial Black"), 13), Panel3);
+    MessageLB->setWordWrap(true);
+    NextLB = designLabel(QStringLiteral("NextLB"), QStringLiteral("Next alarm in 5 minutes"),
+                         designFont(QStringLiteral("Arial"), 11), Panel3);
+    Panel6 = textPanel(QStringLiteral("Panel6"), TimeLB, Panel3);
+    Panel6->setFixedHeight(TextRowHeight);
+    Panel5 = textPanel(QStringLiteral("Panel5"), MessageLB, Panel3);
+    Panel4 = textPanel(QStringLiteral("Panel4"), NextLB, Panel3);
+    Panel4->setFixedHeight(TextRowHeight);
+    auto *textLayout = new QVBoxLayout(Panel3);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    textLayout->setSpacing(0);
+    textLayout->addWidget(Panel6);
+    textLayout->addWidget(Panel5, 1);
+    textLayout->addWidget(Panel4);
+
+    // The bottom strip places its children itself (placeBottomStrip): the
+    // countdown at a fixed spot on the left, the OK button's panel on the right.
+    PN_bottom = new QWidget(this);
+    PN_bottom->setObjectName(QStringLiteral("PN_bottom"));
+    PN_bottom->setFixedHeight(BottomStripHeight);
+    PN_bottom->installEventFilter(this);
+    LB_AutodismissTime = new QLabel(QStringLiteral("Auto Dismiss in 10"), PN_bottom);
+    LB_AutodismissTime->setObjectName(QStringLiteral("LB_AutodismissTime"));
+    LB_AutodismissTime->setFont(designFont(QStringLiteral("Arial"), 11, true));
+    Panel2 = new QWidget(PN_bottom);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    BT_OK = new QPushButton(QStringLiteral("OK"), Panel2);
+    BT_OK->setObjectName(QStringLiteral("BT_OK"));
+    BT_OK->setFont(designFont(QStringLiteral("MS Sans Serif"), 13));
+    BT_OK->setGeometry(46, 6, 75, 25);
+    BT_OK->setDefault(true);
+    connect(BT_OK, &QPushButton::clicked, this, &TAlarm_Form::BT_OKClick);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(Panel1, 1);
+    top->addWidget(Panel3);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top, 1);
+    layout->addWidget(PN_bottom);
+
+    TM_DismissTimer = new QTimer(this);
+    TM_DismissTimer->setObjectName(QStringLiteral("TM_DismissTimer"));
+    TM_DismissTimer->setInterval(DismissTimerInterval);
+    connect(TM_DismissTimer, &QTimer::timeout, this, &TAlarm_Form::TM_DismissTimerTimer);
+
+    // The design's client size, until the first alarm sizes the window to its picture.
+    resize(291, 156);
+}
+
+TAlarm_Form::~TAlarm_Form()
+{
+    FormHide();
+}
+
+const TAlarmSetting *TAlarm_Form::alarm() const
+{
+    return m_settings ? m_settings->NextAlarm : nullptr;
+}
+
+void TAlarm_Form::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    // A show that the window system reports (say, after the desktop switched
+    // back) is no new alarm: keep the texts and the countdown running.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TAlarm_Form::hideEvent(QHideEvent *event)
+{
+    TForm::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TAlarm_Form::FormShow()
+{
+    const TAlarmSetting *shown = alarm();
+
+    TimeLB->setText(QStringLiteral("It is now ") + FormatDateTime(QStringLiteral("tt"), DateTime::Now()));
+    MessageLB->setText(shown ? shown->Message : QString());
+    if (shown && shown->Repeating)
+        NextLB->setText(Format(QStringLiteral("Next alarm in %d minute(s)"), {shown->Interval}));
+    else
+        NextLB->clear();
+
+    TM_DismissTimer->start(DismissTimerInterval);
+    BT_OK->setEnabled(false);
+
+    // The deadline carries the date, so a countdown that runs past midnight
+    // still ends. A negative number of seconds (only a hand-edited settings
+    // file holds one) counts as none; a long one is honoured as it stands.
+    const qint32 seconds = (shown && shown->AutoDismiss) ? qMax(0, shown->DismissSeconds) : 0;
+    DismissAt = DateTime::Now() + seconds * DateTime::OneSecond;
+    LB_AutodismissTime->clear();
+
+    const QImage picture = shown ? shown->Bitmap : QImage();
+    IM_Alarm->setPixmap(QPixmap::fromImage(picture));
+    fitToPicture(picture.size());
+}
+
+void TAlarm_Form::fitToPicture(const QSize &picture)
+{
+    // Everything around the picture area: the text column, the bottom strip
+    // and the picture panel's border, plus the window frame.
+    const int inset = Panel1->frameWidth() + PictureBorder;
+    // Until the window system has framed the pop-up once, its frame is taken
+    // to be that of the clock window: the windows of one desktop look alike.
+    QSize frame = frameExtent();
+    if (frame.isNull()) {
+        if (const auto *mainForm = qobject_cast<const TForm *>(Application::instance().mainWindow()))
+            frame = mainForm->frameExtent();
+    }
+    const int aroundWidth = TextColumnWidth + 2 * inset + frame.width();
+    const int aroundHeight = BottomStripHeight + 2 * inset + frame.height();
+
+    const int outerWidth = qMax(picture.width() + aroundWidth, MinimumWidth);
+    const int outerHeight = qMax(picture.height() + aroundHeight, MinimumHeight);
+    setFixedSize(outerWidth - frame.width(), outerHeight - frame.height());
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - outerWidth) / 2, area.y() + (area.height() - outerHeight) / 2);
+    }
+}
+
+void TAlarm_Form::FormHide()
+{
+    if (TM_DismissTimer)
+        TM_DismissTimer->stop();
+}
+
+void TAlarm_Form::TM_DismissTimerTimer()
+{
+    if (m_settings && m_settings->CB_Agressive && m_settings->CB_Agressive->isChecked()
+        && Foreground::current() != Foreground::idOf(this)) {
+        Foreground::activate(this);
+    }
+
+    BT_OK->setEnabled(true);
+
+    const TAlarmSetting *shown = alarm();
+    if (!shown || !shown->AutoDismiss)
+        return;
+
+    const qint64 remaining = std::llround((DismissAt - DateTime::Now()) * DateTime::MSecsPerDay);
+    if (remaining <= 0) {
+        BT_OK->click();
+        return;
+    }
+    LB_AutodismissTime->setText(countdownText(remaining));
+    placeBottomStrip();
+}
+
+QString TAlarm_Form::countdownText(qint64 remainingMSecs)
+{
+    // Whole seconds, the milliseconds dropped. A countdown of an hour or more
+    // (only a hand-edited settings file gives one) shows its whole minutes.
+    const qint64 seconds = remainingMSecs / 1000;
+    const int minutes = int(seconds / 60);
+    if (minutes > 0)
+        return Format(QStringLiteral("Auto Dismiss in %d:%2.2d"), {minutes, int(seconds % 60)});
+    return Format(QStringLiteral("Auto Dismiss in %d"), {int(seconds)});
+}
+
+void TAlarm_Form::BT_OKClick()
+{
+    TM_DismissTimer->stop();
+    accept();
+}
+
+void TAlarm_Form::keyPressEvent(QKeyEvent *event)
+{
+    // The pop-up has no cancel button, so Escape does not close it: a key
+    // pressed by someone typing elsewhere must not dismiss an alarm unseen.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
+bool TAlarm_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PN_bottom && event->type() == QEvent::Resize)
+        placeBottomStrip();
+    return TForm::eventFilter(watched, event);
+}
+
+void TAlarm_Form::placeBottomStrip()
+{
+    const int width = PN_bottom->width();
+    Panel2->setGeometry(width - TextColumnWidth, 0, TextColumnWidth, BottomStripHeight);
+    // The countdown may run on under the empty left part of the button's
+    // panel, but never under the button itself.
+    const int textLeft = 8;
+    const int textTop = 19;
+    const int textRight = Panel2->x() + BT_OK->x() - 4;
+    LB_AutodismissTime->setGeometry(textLeft, textTop, qMax(0, textRight - textLeft),
+                                    qMin(LB_AutodismissTime->sizeHint().height(), BottomStripHeight - textTop));
+}

@@ -1,1 +1,67 @@
 #pragma once
+
+#include "platform/DateTime.h"
+#include "platform/Form.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QWidget;
+class TAlarmSetting;
+class TSettings;
+
+// The pop-up an alarm shows when it fires: the current time, the alarm's
+// message and picture, when a repeating alarm comes back, and an OK button.
+// With auto-dismiss set it counts down and closes itself.
+//
+// It shows the alarm that is NextAlarm of the preferences dialog at the moment
+// it is shown, and reads the "Agressive" option at the moment of use.
+class TAlarm_Form : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TAlarm_Form(TSettings *settings, QWidget *parent = nullptr);
+    ~TAlarm_Form() override;
+
+    // The moment at which the pop-up closes itself (date and time).
+    TDateTime DismissAt = 0;
+
+    QFrame *Panel1 = nullptr;
+    QLabel *IM_Alarm = nullptr;
+    QWidget *PN_bottom = nullptr;
+    QLabel *LB_AutodismissTime = nullptr;
+    QWidget *Panel2 = nullptr;
+    QPushButton *BT_OK = nullptr;
+    QWidget *Panel3 = nullptr;
+    QWidget *Panel6 = nullptr;
+    QLabel *TimeLB = nullptr;
+    QWidget *Panel5 = nullptr;
+    QLabel *MessageLB = nullptr;
+    QWidget *Panel4 = nullptr;
+    QLabel *NextLB = nullptr;
+    QTimer *TM_DismissTimer = nullptr;
+
+    // The countdown line for a remaining time in milliseconds.
+    static QString countdownText(qint64 remainingMSecs);
+
+public Q_SLOTS:
+    void TM_DismissTimerTimer();
+    void BT_OKClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void FormHide();
+    const TAlarmSetting *alarm() const;
+    void fitToPicture(const QSize &picture);
+    void placeBottomStrip();
+
+    TSettings *m_settings;
+};

@@ -1,1 +1,278 @@
 #include "MainForm.h"
+
+#include "AlarmForm.h"
+#include "DesignFont.h"
+#include "ProgramName.h"
+
+#include "alarm/AlarmSetting.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/DataFiles.h"
+#include "platform/DateTimeFormat.h"
+#include "platform/Foreground.h"
+#include "platform/RadioGroup.h"
+#include "platform/Sound.h"
+#include "settings/Settings.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr qint64 MSecsPerDay = 86400000;
+constexpr qint64 MSecsPerHour = 3600000;
+
+// How long after the moment a shown value changes the tick runs, so that a
+// timer firing a millisecond early still sees the new value.
+constexpr int TickMargin = 15;
+
+QToolButton *speedButton(const QString &name, const QString &caption, const QString &hint,
+                         const QRect &geometry, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(geometry);
+    return button;
+}
+
+// The time of day of a date-time value in whole milliseconds.
+qint64 msecsOfDay(TDateTime value)
+{
+    return DateTime::toQDateTime(value).time().msecsSinceStartOfDay();
+}
+
+} // namespace
+
+TMain_Form::TMain_Form(QWidget *parent)
+    : TForm(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                        | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Main_Form"));
+    setCaption(QStringLiteral("Restiq"));
+    setFont(designFont(QStringLiteral("Arial"), 9));
+
+    PA_Controls = new QWidget(this);
+    PA_Controls->setObjectName(QStringLiteral("PA_Controls"));
+    PA_Controls->setGeometry(0, 0, 70, 49);
+
+    IndicatorGB = new QGroupBox(PA_Controls);
+    IndicatorGB->setObjectName(QStringLiteral("IndicatorGB"));
+    IndicatorGB->setGeometry(0, 0, 70, 33);
+
+    IndicatorLB = speedButton(QStringLiteral("IndicatorLB"), QStringLiteral("None Due"),
+                              QStringLiteral("Reset next alarm"), QRect(3, 13, 64, 17), IndicatorGB);
+    IndicatorLB->setFont(designFont(QStringLiteral("Arial Black"), 9));
+    connect(IndicatorLB, &QToolButton::clicked, this, &TMain_Form::Reset1Click);
+
+    SpeedButton2 = speedButton(QStringLiteral("SpeedButton2"), QStringLiteral("Setup"),
+                               QStringLiteral("Change Alarm settings and application options"),
+                               QRect(1, 34, 33, 15), PA_Controls);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TMain_Form::Settings1Click);
+
+    SpeedButton3 = speedButton(QStringLiteral("SpeedButton3"), QStringLiteral("About"),
+                               QStringLiteral("About this software"), QRect(36, 34, 33, 15), PA_Controls);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TMain_Form::SpeedButton3Click);
+
+    // The window is its control panel and nothing more.
+    setFixedSize(PA_Controls->size());
+
+    // A single-shot precise timer, re-armed by every tick for the moment the
+    // shown value next changes: a plain 1000 ms timer drifts and sometimes
+    // fires early, so the seconds it shows would now and then repeat or skip.
+    TM_Clock = new QTimer(this);
+    TM_Clock->setObjectName(QStringLiteral("TM_Clock"));
+    TM_Clock->setTimerType(Qt::PreciseTimer);
+    TM_Clock->setSingleShot(true);
+    connect(TM_Clock, &QTimer::timeout, this, &TMain_Form::TM_ClockTimer);
+    armClockTimer();
+}
+
+TMain_Form::~TMain_Form() = default;
+
+void TMain_Form::setSettings(TSettings *settings)
+{
+    m_settings = settings;
+}
+
+void TMain_Form::setAlarmForm(TAlarm_Form *alarmForm)
+{
+    m_alarmForm = alarmForm;
+}
+
+void TMain_Form::setAboutBox(TForm *aboutBox)
+{
+    m_aboutBox = aboutBox;
+}
+
+int TMain_Form::windowCaptionMode() const
+{
+    return (m_settings && m_settings->WindowCaptionRG) ? m_settings->WindowCaptionRG->itemIndex() : -1;
+}
+
+int TMain_Form::taskbarCaptionMode() const
+{
+    return (m_settings && m_settings->ApplicationCaptionRG) ? m_settings->ApplicationCaptionRG->itemIndex() : -1;
+}
+
+QString TMain_Form::CaptionText(int mode) const
+{
+    const TAlarmSetting *next = m_settings ? m_settings->NextAlarm : nullptr;
+    switch (mode) {
+    case 0:
+        return programName();
+    case 1:
+        return FormatDateTime(QStringLiteral("h:nnam/pm"), DateTime::Time());
+    case 2:
+        return next ? FormatDateTime(QStringLiteral("h:nnam/pm"), next->NextDue) : QStringLiteral("None Due");
+    case 3:
+        return next ? remainingText() : QStringLiteral("No Alarm Due");
+    default:
+        return QString();
+    }
+}
+
+QString TMain_Form::CaptionTitle(int mode)
+{
+    switch (mode) {
+    case 0:
+        return QStringLiteral("Title");
+    case 1:
+        return QStringLiteral("Time");
+    case 2:
+        return QStringLiteral("Next Alarm");
+    case 3:
+        return QStringLiteral("Remaining");
+    default:
+        return QString();
+    }
+}
+
+QString TMain_Form::remainingText() const
+{
+    // The time from now to the next alarm's time of day, wrapped into one day:
+    // whole days ahead are not shown. Counting in whole milliseconds keeps an
+    // exact hour from reading as a hair less than one.
+    const QDateTime now = Clock::currentDateTime();
+    const QDateTime due = DateTime::toQDateTime(m_settings->NextAlarm->NextDue);
+    qint64 remaining = 0;
+    // An alarm that is already due (the tick that fires it comes just after
+    // that moment) is due now, not in almost a day.
+    if (due > now) {
+        remaining = (due.time().msecsSinceStartOfDay() - now.time().msecsSinceStartOfDay()) % MSecsPerDay;
+        if (remaining < 0)
+            remaining += MSecsPerDay;
+    }
+    const TDateTime value = double(remaining) / DateTime::MSecsPerDay;
+    return FormatDateTime(remaining < MSecsPerHour ? QStringLiteral("n:ss") : QStringLiteral("h:nn:ss"), value);
+}
+
+void TMain_Form::TM_ClockTimer()
+{
+    const int windowMode = windowCaptionMode();
+    IndicatorLB->setText(CaptionText(windowMode));
+    IndicatorGB->setTitle(CaptionTitle(windowMode));
+    Application::instance().setTitle(CaptionText(taskbarCaptionMode()));
+
+    if (m_settings) {
+        // The clock stands still from the firing until the sound has started
+        // and the pop-up has closed, so the pop-up's own loop runs no tick.
+        if (TAlarmSetting *due = m_settings->NextAlarm; due && due->IsDue()) {
+            TM_Clock->stop();
+            if (due->PlaySound)
+                PlayAlarmSound();
+            if (due->ShowDialog)
+                ShowAlarmPopup();
+        }
+        m_settings->FindNextAlarm();
+    }
+    armClockTimer();
+}
+
+void TMain_Form::armClockTimer()
+{
+    // The time left until the next alarm changes its seconds at the next
+    // alarm's own fraction of a second; everything else at the whole second.
+    // Ticking just after that moment shows every second exactly once, and
+    // fires a due alarm as soon as it is due.
+    qint64 phase = 0;
+    if (m_settings && m_settings->NextAlarm
+        && (windowCaptionMode() == 3 || taskbarCaptionMode() == 3)) {
+        phase = msecsOfDay(m_settings->NextAlarm->NextDue) % 1000;
+    }
+    const qint64 now = Clock::currentDateTime().time().msecsSinceStartOfDay();
+    const qint64 delay = ((phase + TickMargin - now) % 1000 + 1000) % 1000;
+    TM_Clock->start(delay == 0 ? 1000 : int(delay));
+}
+
+void TMain_Form::Reset1Click()
+{
+    if (!m_settings)
+        return;
+    if (m_settings->NextAlarm)
+        m_settings->NextAlarm->ResetAlarm();
+    m_settings->FindNextAlarm();
+}
+
+void TMain_Form::PlayAlarmSound()
+{
+    const TAlarmSetting *next = m_settings ? m_settings->NextAlarm : nullptr;
+    if (!next)
+        return;
+    const QString path = DataFiles::resolve(next->SoundFile);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        Sound::playFile(path);
+}
+
+void TMain_Form::ShowAlarmPopup()
+{
+    if (!m_alarmForm)
+        return;
+
+    const Foreground::WindowId previous = Foreground::current();
+    if (m_settings && m_settings->CB_AlarmInFront && m_settings->CB_AlarmInFront->isChecked()) {
+        Application::instance().bringToFront();
+        if (QWidget *mainWindow = Application::instance().mainWindow())
+            Foreground::activate(mainWindow);
+    }
+
+    // Returns however the pop-up was closed: OK, Enter, its close box or the
+    // auto-dismiss; all of them count alike.
+    m_alarmForm->exec();
+
+    if (previous)
+        Foreground::activate(previous);
+    if (m_settings && m_settings->NextAlarm)
+        m_settings->NextAlarm->ResetAlarm();
+}
+
+void TMain_Form::Settings1Click()
+{
+    if (m_settings)
+        m_settings->exec();
+}
+
+void TMain_Form::SpeedButton3Click()
+{
+    if (m_aboutBox)
+        m_aboutBox->exec();
+}
+
+void TMain_Form::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog closes on Escape; the clock window is the program's main
+    // window, and a stray key must not end the program.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}

@@ -1,13 +1,52 @@
 #include "Startup.h"
 
+#include "AlarmForm.h"
+#include "MainForm.h"
+#include "ProgramName.h"
+
+#include "about/AboutBox.h"
+#include "platform/Application.h"
+#include "platform/DateTimeFormat.h"
+#include "settings/Settings.h"
+
 #include <QApplication>
-#include <QWidget>
+
+#include <memory>
 
 int runRestiqAlarm(int argc, char *argv[])
 {
+    // The program's own date and time formats, in place before any window
+    // exists: the pop-up's "It is now" line, for one, relies on them.
+    applyProgramDateTimeDefaults();
+
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Restiq Alarm"));
-    window.show();
-    return app.exec();
+    // Only the clock window keeps the program running: the other windows are
+    // dialogs, hidden between uses, and closing the clock window ends it.
+    app.setQuitOnLastWindowClosed(true);
+
+    auto mainForm = std::make_unique<TMain_Form>();
+    Application::instance().setMainWindow(mainForm.get());
+    Application::instance().setTitle(programName());
+
+    auto settings = std::make_unique<TSettings>();
+    settings->setAttribute(Qt::WA_QuitOnClose, false);
+    mainForm->setSettings(settings.get());
+
+    auto alarmForm = std::make_unique<TAlarm_Form>(settings.get());
+    mainForm->setAlarmForm(alarmForm.get());
+
+    auto aboutBox = std::make_unique<TFR_AboutBox>();
+    aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
+    mainForm->setAboutBox(aboutBox.get());
+
+    mainForm->show();
+    const int result = app.exec();
+
+    // The reverse order of creation: the dialog writes the alarms and options
+    // before the clock window, which owns the settings file, goes away.
+    aboutBox.reset();
+    alarmForm.reset();
+    settings.reset();
+    mainForm.reset();
+    return result;
 }

@@ -1,0 +1,307 @@
+#include "clock/AlarmForm.h"
+
+#include "alarm/AlarmSetting.h"
+#include "platform/DateTimeFormat.h"
+#include "settings/Settings.h"
+#include "support/MessageRecorder.h"
+#include "support/TestClock.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The alarm pop-up on its own: what it shows, how it sizes itself to the
+// picture, and how it counts down and closes. The clock stands still unless a
+// test moves it; the pop-up's timer events are run by hand where the exact
+// moment matters.
+class TestAlarmForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void texts_data();
+    void texts();
+    void okWaitsForTheFirstTimerEvent();
+    void countdown_data();
+    void countdown();
+    void closesItselfAtTheDeadline_data();
+    void closesItselfAtTheDeadline();
+    void withoutAutoDismissItStays();
+    void countdownPastMidnight();
+    void size_data();
+    void size();
+    void timerRunsOnlyWhileShown();
+
+private:
+    void showPopup() { m_form->show(); }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<TSettings> m_settings;
+    std::unique_ptr<TAlarm_Form> m_form;
+    std::unique_ptr<TAlarmSetting> m_alarm;
+};
+
+void TestAlarmForm::initTestCase()
+{
+    // No test reads or writes the user's own settings file, and a picture
+    // name resolves against an empty folder.
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
+    QVERIFY(QDir::setCurrent(m_home.path()));
+    applyProgramDateTimeDefaults();
+}
+
+void TestAlarmForm::init()
+{
+    TestClock::install(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
+    m_messages = std::make_unique<MessageRecorder>();
+    m_settings = std::make_unique<TSettings>();
+    m_form = std::make_unique<TAlarm_Form>(m_settings.get());
+    m_alarm = std::make_unique<TAlarmSetting>();
+    m_alarm->Message = QStringLiteral("Time to stretch");
+    m_alarm->ShowDialog = true;
+    m_settings->NextAlarm = m_alarm.get();
+}
+
+void TestAlarmForm::cleanup()
+{
+    m_form.reset();
+    m_settings.reset();
+    m_alarm.reset();
+    m_messages.reset();
+    TestClock::uninstall();
+}
+
+void TestAlarmForm::texts_data()
+{
+    QTest::addColumn<bool>("repeating");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("one-time") << false << 15 << QString();
+    QTest::newRow("every minute") << true << 1 << QStringLiteral("Next alarm in 1 minute(s)");
+    QTest::newRow("every 90 minutes") << true << 90 << QStringLiteral("Next alarm in 90 minute(s)");
+}
+
+void TestAlarmForm::texts()
+{
+    QFETCH(bool, repeating);
+    QFETCH(int, interval);
+    QFETCH(QString, next);
+
+    m_alarm->Repeating = repeating;
+    m_alarm->SetInterval(interval);
+    m_alarm->SetAutoDismiss(true);
+    m_alarm->DismissSeconds = 30;
+    showPopup();
+
+    QCOMPARE(m_form->TimeLB->text(), QStringLiteral("It is now 14:05:07"));
+    QCOMPARE(m_form->MessageLB->text(), QStringLiteral("Time to stretch"));
+    QCOMPARE(m_form->NextLB->text(), next);
+    // The countdown appears with the first timer event, not before.
+    QCOMPARE(m_form->LB_AutodismissTime->text(), QString());
+
+    // Shown again for another alarm, every text is replaced.
+    m_form->hide();
+    TAlarmSetting other;
+    other.Message = QStringLiteral("Drink some water");
+    m_settings->NextAlarm = &other;
+    TestClock::advanceSecs(60);
+    showPopup();
+    QCOMPARE(m_form->TimeLB->text(), QStringLiteral("It is now 14:06:07"));
+    QCOMPARE(m_form->MessageLB->text(), QStringLiteral("Drink some water"));
+    QCOMPARE(m_form->NextLB->text(), QString());
+    m_form->hide();
+    m_settings->NextAlarm = m_alarm.get();
+}
+
+void TestAlarmForm::okWaitsForTheFirstTimerEvent()
+{
+    showPopup();
+    QVERIFY(!m_form->BT_OK->isEnabled());
+
+    // Someone typing in another window when the pop-up appears must not
+    // dismiss it unseen: neither Enter nor Escape closes it yet.
+    QTest::keyClick(m_form.get(), Qt::Key_Return);
+    QTest::keyClick(m_form.get(), Qt::Key_Enter);
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    QVERIFY(m_form->isVisible());
+
+    QTRY_VERIFY(m_form->BT_OK->isEnabled());
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    QVERIFY(m_form->isVisible());
+    QTest::keyClick(m_form.get(), Qt::Key_Return);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+}
+
+void TestAlarmForm::countdown_data()
+{
+    QTest::addColumn<int>("dismissSeconds");
+    QTest::addColumn<int>("elapsedMSecs");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("64.9 s left") << 65 << 100 << QStringLiteral("Auto Dismiss in 1:04");
+    QTest::newRow("60.0 s left") << 60 << 0 << QStringLiteral("Auto Dismiss in 1:00");
+    QTest::newRow("59.99 s left") << 60 << 10 << QStringLiteral("Auto Dismiss in 59");
+    QTest::newRow("9 s left") << 10 << 250 << QStringLiteral("Auto Dismiss in 9");
+    QTest::newRow("0.25 s left") << 1 << 750 << QStringLiteral("Auto Dismiss in 0");
+    QTest::newRow("longest the page offers") << 999 << 250 << QStringLiteral("Auto Dismiss in 16:38");
+    QTest::newRow("longest one hour can hold") << 3599 << 0 << QStringLiteral("Auto Dismiss in 59:59");
+    QTest::newRow("beyond an hour") << 5000 << 0 << QStringLiteral("Auto Dismiss in 83:20");
+}
+
+void TestAlarmForm::countdown()
+{
+    QFETCH(int, dismissSeconds);
+    QFETCH(int, elapsedMSecs);
+    QFETCH(QString, text);
+
+    m_alarm->SetAutoDismiss(true);
+    m_alarm->DismissSeconds = dismissSeconds;
+    showPopup();
+    TestClock::advanceMSecs(elapsedMSecs);
+    m_form->TM_DismissTimerTimer();
+
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->BT_OK->isEnabled());
+    QCOMPARE(m_form->LB_AutodismissTime->text(), text);
+    // Nothing of the line is hidden under the OK button.
+    QVERIFY(m_form->LB_AutodismissTime->geometry().right()
+            < m_form->BT_OK->mapTo(m_form->PN_bottom, QPoint(0, 0)).x());
+    m_form->hide();
+}
+
+void TestAlarmForm::closesItselfAtTheDeadline_data()
+{
+    QTest::addColumn<int>("dismissSeconds");
+    QTest::addColumn<int>("lifetimeMSecs");
+
+    QTest::newRow("two minutes") << 120 << 120000;
+    QTest::newRow("no seconds: at the first timer event") << 0 << 0;
+    // Only a hand-edited settings file holds a negative value: it counts as none.
+    QTest::newRow("negative seconds count as none") << -5 << 0;
+}
+
+void TestAlarmForm::closesItselfAtTheDeadline()
+{
+    QFETCH(int, dismissSeconds);
+    QFETCH(int, lifetimeMSecs);
+
+    m_alarm->SetAutoDismiss(true);
+    m_alarm->DismissSeconds = dismissSeconds;
+    showPopup();
+
+    if (lifetimeMSecs > 0) {
+        TestClock::advanceMSecs(lifetimeMSecs - 1);
+        m_form->TM_DismissTimerTimer();
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(m_form->LB_AutodismissTime->text(), QStringLiteral("Auto Dismiss in 0"));
+        TestClock::advanceMSecs(1);
+    }
+    m_form->TM_DismissTimerTimer();
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    QVERIFY(!m_form->TM_DismissTimer->isActive());
+}
+
+void TestAlarmForm::withoutAutoDismissItStays()
+{
+    m_alarm->SetAutoDismiss(false);
+    m_alarm->DismissSeconds = 10;
+    showPopup();
+    TestClock::advanceSecs(3600);
+    m_form->TM_DismissTimerTimer();
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->LB_AutodismissTime->text(), QString());
+    m_form->hide();
+}
+
+void TestAlarmForm::countdownPastMidnight()
+{
+    // The deadline carries its date: a countdown that runs past midnight
+    // neither wraps round nor waits for ever.
+    TestClock::set(2024, 3, 2, 23, 59, 50);
+    m_alarm->SetAutoDismiss(true);
+    m_alarm->DismissSeconds = 30;
+    showPopup();
+
+    TestClock::advanceSecs(20);
+    m_form->TM_DismissTimerTimer();
+    QCOMPARE(m_form->LB_AutodismissTime->text(), QStringLiteral("Auto Dismiss in 10"));
+    QVERIFY(m_form->isVisible());
+
+    TestClock::advanceSecs(10);
+    m_form->TM_DismissTimerTimer();
+    QVERIFY(!m_form->isVisible());
+}
+
+void TestAlarmForm::size_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("expectedOuter");    // empty: whatever the picture area needs
+    QTest::addColumn<QSize>("expectedPictureArea"); // empty: not fixed by the picture
+
+    QTest::newRow("no picture") << QSize(0, 0) << QSize(250, 150) << QSize();
+    QTest::newRow("16 x 16") << QSize(16, 16) << QSize(250, 150) << QSize();
+    QTest::newRow("640 x 480") << QSize(640, 480) << QSize() << QSize(640, 480);
+    QTest::newRow("tall and narrow") << QSize(20, 300) << QSize() << QSize();
+}
+
+void TestAlarmForm::size()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, expectedOuter);
+    QFETCH(QSize, expectedPictureArea);
+
+    if (!picture.isEmpty()) {
+        m_alarm->Bitmap = QImage(picture, QImage::Format_RGB32);
+        m_alarm->Bitmap.fill(Qt::darkCyan);
+    }
+    showPopup();
+    QCoreApplication::processEvents();
+
+    const QSize outer = m_form->frameGeometry().size();
+    const QSize area = m_form->IM_Alarm->size();
+    const QSize around = outer - area;
+    // The picture area takes the picture's own size, within a window never
+    // smaller than 250 x 150; a smaller picture is stretched to the area.
+    QCOMPARE(outer, QSize(qMax(250, picture.width() + around.width()),
+                          qMax(150, picture.height() + around.height())));
+    if (!expectedOuter.isEmpty())
+        QCOMPARE(outer, expectedOuter);
+    if (!expectedPictureArea.isEmpty())
+        QCOMPARE(area, expectedPictureArea);
+    QCOMPARE(m_form->IM_Alarm->pixmap().size(), picture);
+    QVERIFY(m_form->IM_Alarm->hasScaledContents());
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(m_form->frameGeometry().topLeft(),
+             QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+    m_form->hide();
+}
+
+void TestAlarmForm::timerRunsOnlyWhileShown()
+{
+    QVERIFY(!m_form->TM_DismissTimer->isActive());
+    showPopup();
+    QVERIFY(m_form->TM_DismissTimer->isActive());
+    QCOMPARE(m_form->TM_DismissTimer->interval(), 250);
+    m_form->close();
+    QVERIFY(!m_form->TM_DismissTimer->isActive());
+}
+
+QTEST_MAIN(TestAlarmForm)
+#include "tst_alarmform.moc"
