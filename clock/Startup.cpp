@@ -7,6 +7,7 @@
 #include "about/AboutBox.h"
 #include "platform/Application.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/TerminationSignals.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -38,6 +39,17 @@ int runRestiqAlarm(int argc, char *argv[])
     auto aboutBox = std::make_unique<TFR_AboutBox>();
     aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
     mainForm->setAboutBox(aboutBox.get());
+
+    // A desktop session or a terminal ending the program ends it the normal
+    // way, so the settings are written just as when the user closes it.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, mainForm.get(),
+                     [&mainForm] {
+                         mainForm->close();
+                         // Also when a modal window is open or the clock
+                         // window is hidden in the tray.
+                         QCoreApplication::exit(0);
+                     });
 
     mainForm->show();
     const int result = app.exec();

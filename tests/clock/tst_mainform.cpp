@@ -271,12 +271,13 @@ void TestMainForm::firingWithoutPopupReschedulesAtOnce()
 {
     // Sound only, with a file that does not exist: no sign of firing, but the
     // same tick finds the alarm overdue and schedules its next firing.
-    TAlarmSetting *alarm = addAlarm(at(9, 59, 59));
+    TAlarmSetting *alarm = addAlarm(at(10, 0, 30));
     alarm->PlaySound = true;
     alarm->SoundFile = QStringLiteral("no such sound.wav");
     alarm->ShowDialog = false;
     m_settings->FindNextAlarm();
     QCOMPARE(m_settings->NextAlarm, alarm);
+    TestClock::set(QDateTime(Saturday, QTime(10, 0, 30, 15)));
 
     bool popupShown = false;
     QObject watch;
@@ -288,7 +289,7 @@ void TestMainForm::firingWithoutPopupReschedulesAtOnce()
 
     QVERIFY(!popupShown);
     QVERIFY(!m_popup->isVisible());
-    QVERIFY(sameMSec(alarm->NextDue, at(10, 15)));
+    QVERIFY(sameMSec(alarm->NextDue, at(10, 15, 30, 15)));
     QCOMPARE(m_settings->NextAlarm, alarm);
     QVERIFY(m_main->TM_Clock->isActive());
     QVERIFY(m_messages->messages().isEmpty());
@@ -307,11 +308,13 @@ void TestMainForm::firingShowsThePopup()
 {
     QFETCH(QString, howClosed);
 
-    TAlarmSetting *alarm = addAlarm(at(9, 59, 59));
+    TAlarmSetting *alarm = addAlarm(at(10, 0, 30));
     alarm->ShowDialog = true;
     alarm->SetAutoDismiss(howClosed == QLatin1String("auto"));
     alarm->DismissSeconds = 0;
     m_settings->FindNextAlarm();
+    QCOMPARE(m_settings->NextAlarm, alarm);
+    TestClock::set(QDateTime(Saturday, QTime(10, 0, 30, 15)));
     m_settings->ApplicationCaptionRG->setItemIndex(3);
 
     bool shown = false;
@@ -343,7 +346,7 @@ void TestMainForm::firingShowsThePopup()
     QCOMPARE(Application::instance().title(), QStringLiteral("0:00"));
     QVERIFY(!m_popup->isVisible());
     // However it was closed, the alarm comes back one interval after closing.
-    QVERIFY(sameMSec(alarm->NextDue, at(10, 15, 25)));
+    QVERIFY(sameMSec(alarm->NextDue, at(10, 15, 55, 15)));
     QCOMPARE(m_settings->NextAlarm, alarm);
     QVERIFY(m_main->TM_Clock->isActive());
 }
