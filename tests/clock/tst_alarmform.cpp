@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void size_data();
     void size();
     void timerRunsOnlyWhileShown();
+    void agressiveTakesTheForegroundBack_data();
+    void agressiveTakesTheForegroundBack();
 
 private:
     void showPopup() { m_form->show(); }
@@ -305,6 +308,47 @@ void TestAlarmForm::timerRunsOnlyWhileShown()
     QCOMPARE(m_form->TM_DismissTimer->interval(), 250);
     m_form->close();
     QVERIFY(!m_form->TM_DismissTimer->isActive());
+}
+
+void TestAlarmForm::agressiveTakesTheForegroundBack_data()
+{
+    QTest::addColumn<bool>("agressive");
+    QTest::addColumn<bool>("optionEnabled");
+
+    QTest::newRow("agressive") << true << true;
+    // The option counts whether or not its check box can be changed.
+    QTest::newRow("agressive, box disabled") << true << false;
+    QTest::newRow("not agressive") << false << true;
+}
+
+void TestAlarmForm::agressiveTakesTheForegroundBack()
+{
+    QFETCH(bool, agressive);
+    QFETCH(bool, optionEnabled);
+
+    m_settings->CB_Agressive->setChecked(agressive);
+    m_settings->CB_Agressive->setEnabled(optionEnabled);
+    showPopup();
+    m_form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+
+    // Another window takes the foreground between two timer events.
+    m_form->TM_DismissTimer->stop();
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Another program"));
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+    QSignalSpy ticks(m_form->TM_DismissTimer, &QTimer::timeout);
+    m_form->TM_DismissTimer->start();
+    if (agressive) {
+        QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+    } else {
+        QTRY_VERIFY(ticks.count() >= 2);
+        QCOMPARE(QApplication::activeWindow(), &elsewhere);
+        QVERIFY(m_form->isVisible());
+    }
+    m_form->hide();
 }
 
 QTEST_MAIN(TestAlarmForm)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void firingWithoutPopupReschedulesAtOnce();
     void firingShowsThePopup_data();
     void firingShowsThePopup();
+    void foregroundGoesBackAfterThePopup();
     void indicatorResetsTheNextAlarm();
     void buttonsOpenTheirDialogs();
 
@@ -349,6 +350,34 @@ void TestMainForm::firingShowsThePopup()
     QVERIFY(sameMSec(alarm->NextDue, at(10, 15, 55, 15)));
     QCOMPARE(m_settings->NextAlarm, alarm);
     QVERIFY(m_main->TM_Clock->isActive());
+}
+
+void TestMainForm::foregroundGoesBackAfterThePopup()
+{
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Another program"));
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+
+    TAlarmSetting *alarm = addAlarm(at(10, 0, 30));
+    alarm->ShowDialog = true;
+    m_settings->FindNextAlarm();
+    TestClock::set(QDateTime(Saturday, QTime(10, 0, 30, 15)));
+
+    QWidget *activeDuringPopup = nullptr;
+    QObject watch;
+    whenModal(&watch, [&](QWidget *) {
+        m_popup->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), m_popup.get());
+        activeDuringPopup = QApplication::activeWindow();
+        QTRY_VERIFY(m_popup->BT_OK->isEnabled());
+        QTest::mouseClick(m_popup->BT_OK, Qt::LeftButton);
+    });
+    m_main->TM_ClockTimer();
+
+    QCOMPARE(activeDuringPopup, static_cast<QWidget *>(m_popup.get()));
+    QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
 }
 
 void TestMainForm::indicatorResetsTheNextAlarm()
