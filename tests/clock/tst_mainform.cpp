@@ -280,6 +280,8 @@ void TestMainForm::firingWithoutPopupReschedulesAtOnce()
     QCOMPARE(m_settings->NextAlarm, alarm);
     TestClock::set(QDateTime(Saturday, QTime(10, 0, 30, 15)));
 
+    // (The first-start alarm's picture may not be found beside a test.)
+    m_messages->clear();
     bool popupShown = false;
     QObject watch;
     whenModal(&watch, [&popupShown](QWidget *modal) {
