@@ -54,8 +54,9 @@ TSettings::~TSettings()
 
 void TSettings::FormCreate()
 {
-    // The settings file is read here, before the check below, so that a list
-    // read from the file never receives the default alarm.
+    // Reading the alarms from the settings file belongs before this check: a
+    // list read from the file never receives the default alarm, even when
+    // every alarm in it is unchecked.
     if (alarmCount() == 0)
         addAlarm(CreateDefaultAlarm(), true);
 }
