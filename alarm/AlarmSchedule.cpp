@@ -1,69 +1,104 @@
-// When an alarm fires next.
-
 #include "AlarmSetting.h"
+
+#include "platform/Clock.h"
+
+#include <cmath>
 
 namespace {
 
-// Whether the alarm may fire at all: one with no chosen weekday never does.
-bool hasAnyDay(quint8 days)
+// Date and time of day from one reading of the clock, so that the two agree
+// even when the clock passes midnight between them.
+struct Reading
 {
-    return (days & AlarmDays::All) != 0;
+    TDateTime date = 0;
+    TDateTime time = 0;
+    TDateTime now() const { return date + time; }
+};
+
+Reading readClock()
+{
+    const QDateTime moment = Clock::currentDateTime();
+    Reading reading;
+    const TDateTime now = DateTime::fromQDateTime(moment);
+    reading.date = std::floor(now);
+    reading.time = double(moment.time().msecsSinceStartOfDay()) / DateTime::MSecsPerDay;
+    return reading;
 }
 
-// A candidate time of day, above 1 when it lies on the next day, fitted to the
-// alarm's daily window from start to end.
-TDateTime fitToWindow(TDateTime c, TDateTime start, TDateTime end)
+bool hasChosenDay(const TAlarmSetting &alarm)
 {
-    if (end >= start) {
-        if (c > end)
-            return start + 1;  // the window's start tomorrow
-        if (c < start)
-            return start;
-        return c;
+    return (alarm.Days & AlarmDays::All) != 0;
+}
+
+// A repeating alarm's candidate moment, as days after today (a value above 1
+// lies on a later day), brought into its daily window.
+TDateTime fitToWindow(const TAlarmSetting &alarm, TDateTime candidate)
+{
+    if (alarm.EndTime >= alarm.StartTime) {
+        // The window lies within one day.
+        if (candidate > alarm.EndTime)
+            return alarm.StartTime + 1;
+        if (candidate < alarm.StartTime)
+            return alarm.StartTime;
+        return candidate;
     }
-    // The window runs across midnight. A candidate past midnight is fitted
-    // like any other, on the next day: otherwise a long interval could place
-    // the alarm after the window's end on the next morning.
-    const TDateTime day = c >= 1 ? 1 : 0;
-    const TDateTime timeOfDay = c - day;
-    if (timeOfDay <= end || timeOfDay >= start)
-        return c;
-    return day + start;
+    // The window runs across midnight. A candidate on a later day is judged by
+    // its time of day like any other: one that falls after the window's end
+    // next morning waits for the window to open again that evening.
+    const TDateTime day = std::floor(candidate);
+    const TDateTime timeOfDay = candidate - day;
+    if (timeOfDay <= alarm.EndTime || timeOfDay >= alarm.StartTime)
+        return candidate;
+    return day + alarm.StartTime;
+}
+
+void computeNextDue(TAlarmSetting &alarm, bool keepRule)
+{
+    const Reading clock = readClock();
+    TDateTime candidate = 0;
+
+    if (alarm.Repeating) {
+        const TDateTime inc = double(alarm.Interval) * DateTime::OneMinute;
+        const TDateTime now = clock.now();
+        // A firing already planned within one interval from now stays; the
+        // schedule runs from the previous firing, not from a fixed grid.
+        if (keepRule && now <= alarm.NextDue && now + inc >= alarm.NextDue)
+            return;
+        candidate = fitToWindow(alarm, clock.time + inc);
+    } else {
+        candidate = alarm.StartTime;
+        if (clock.time > alarm.StartTime)
+            candidate += 1;
+    }
+
+    alarm.NextDue = clock.date + candidate;
+    // At most seven steps: an alarm with no chosen day ends a week ahead and
+    // never falls due (IsDue).
+    for (int check = 0; check < 7; ++check) {
+        const int weekday = DateTime::dayOfWeek(alarm.NextDue);
+        if (alarm.Days & (1u << (weekday - 1)))
+            break;
+        alarm.NextDue += 1;
+    }
 }
 
 } // namespace
 
 void TAlarmSetting::ComputeNextDue()
 {
-    const TDateTime now = DateTime::Now();
-    TDateTime c = 0;
-    if (Repeating) {
-        const TDateTime inc = (Interval / 60) * DateTime::OneHour + (Interval % 60) * DateTime::OneMinute;
-        // A firing already planned within one interval from now stands.
-        if (now <= NextDue && now + inc >= NextDue)
-            return;
-        c = fitToWindow(DateTime::Time() + inc, StartTime, EndTime);
-    } else {
-        c = StartTime;
-        if (DateTime::Time() > StartTime)
-            c = StartTime + 1;
-    }
-
-    NextDue = DateTime::Date() + c;
-    for (int check = 0; check < 7; ++check) {
-        if (Days & (1u << (DateTime::dayOfWeek(NextDue) - 1)))
-            break;
-        NextDue += 1;
-    }
+    computeNextDue(*this, true);
 }
 
 void TAlarmSetting::ResetAlarm()
 {
     NextDue = DateTime::Date();
-    ComputeNextDue();
+    // NextDue at today's midnight can only be kept by the keep rule when the
+    // reset happens at midnight exactly, which would make the alarm fire again
+    // at once; a reset always schedules a new firing.
+    computeNextDue(*this, false);
 }
 
 bool TAlarmSetting::IsDue() const
 {
-    return hasAnyDay(Days) && DateTime::Now() > NextDue;
+    return hasChosenDay(*this) && DateTime::Now() > NextDue;
 }

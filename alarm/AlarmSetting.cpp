@@ -6,57 +6,40 @@
 #include "platform/MessageBox.h"
 #include "platform/PreferenceAccess.h"
 
+#include <QImageReader>
+
 #include <array>
 
 namespace {
 
-// Fixed English names, whatever the system's language: the description is
-// the alarm list's sort key.
-const std::array<const char *, 7> DayNames = {"Sunday", "Monday",   "Tuesday", "Wednesday",
-                                              "Thursday", "Friday", "Saturday"};
+// Fixed English names: the description reads the same whatever the locale.
+const std::array<const char *, 7> DayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
+};
 
-// The weekday keys of an alarm's section, in the order they are read and
-// written, with the bit each one stands for.
+const QString TimePattern = QStringLiteral("h:nnam/pm");
+
+// The weekday keys of an alarm's section, in the order they are written and
+// read, with the bit each one stands for.
 struct DayKey
 {
     const char *key;
     quint8 bit;
 };
-const std::array<DayKey, 7> DayKeys = {{{"OnMonday", AlarmDays::Monday},
-                                        {"OnTuesday", AlarmDays::Tuesday},
-                                        {"OnWednesday", AlarmDays::Wednesday},
-                                        {"OnThursday", AlarmDays::Thursday},
-                                        {"OnFriday", AlarmDays::Friday},
-                                        {"OnSaturday", AlarmDays::Saturday},
-                                        {"OnSunday", AlarmDays::Sunday}}};
-
-QString dayList(quint8 days)
-{
-    int count = 0;
-    for (int bit = 0; bit < 7; ++bit)
-        count += (days >> bit) & 1;
-    if (count == 0)
-        return QStringLiteral("<never>");
-
-    QString list;
-    for (int bit = 0; bit < 7; ++bit) {
-        if (!((days >> bit) & 1))
-            continue;
-        const QString name = QString::fromLatin1(DayNames[bit]);
-        if (count >= 5) {
-            list += name.left(1);
-        } else {
-            if (!list.isEmpty())
-                list += QStringLiteral(", ");
-            list += count <= 2 ? name : name.left(3);
-        }
-    }
-    return list;
-}
+const std::array<DayKey, 7> DayKeys = {{
+    {"OnMonday", AlarmDays::Monday},
+    {"OnTuesday", AlarmDays::Tuesday},
+    {"OnWednesday", AlarmDays::Wednesday},
+    {"OnThursday", AlarmDays::Thursday},
+    {"OnFriday", AlarmDays::Friday},
+    {"OnSaturday", AlarmDays::Saturday},
+    {"OnSunday", AlarmDays::Sunday},
+}};
 
 } // namespace
 
 TAlarmSetting::TAlarmSetting() = default;
+
 TAlarmSetting::~TAlarmSetting() = default;
 
 void TAlarmSetting::LoadPicture(const QString &name)
@@ -64,13 +47,15 @@ void TAlarmSetting::LoadPicture(const QString &name)
     if (name == PictureFile)
         return;
     PictureFile = name;
-    // Load into a new image first: a failed load keeps the picture we had.
-    QImage loaded;
-    if (name.isEmpty() || !loaded.load(DataFiles::resolve(name)) || loaded.isNull()) {
-        MessageBox::showError(QStringLiteral("I had problems loading the picture ") + name);
+
+    // Read into a fresh image so that a failed load keeps the picture we had.
+    QImageReader reader(DataFiles::resolve(name));
+    QImage picture;
+    if (reader.read(&picture)) {
+        Bitmap = picture;
         return;
     }
-    Bitmap = loaded;
+    MessageBox::showError(QStringLiteral("I had problems loading the picture ") + name);
 }
 
 void TAlarmSetting::SetInterval(qint32 minutes)
@@ -104,19 +89,43 @@ void TAlarmSetting::SetAutoDismiss(bool flag)
 
 QString TAlarmSetting::Describe() const
 {
-    const QString timePattern = QStringLiteral("h:nnam/pm");
-    if (Repeating) {
-        return Format(QStringLiteral("From %s to %s on %s, \"%s\" every %d minutes"),
-                      {FormatDateTime(timePattern, StartTime), FormatDateTime(timePattern, EndTime),
-                       dayList(Days), Message, Interval});
+    if (!Repeating) {
+        return Format(QStringLiteral("At %s on %s"),
+                      {FormatDateTime(TimePattern, NextDue),
+                       FormatDateTime(QStringLiteral("dd mmm yyyy"), NextDue)});
     }
-    return Format(QStringLiteral("At %s on %s"),
-                  {FormatDateTime(timePattern, NextDue),
-                   FormatDateTime(QStringLiteral("dd mmm yyyy"), NextDue)});
+
+    int count = 0;
+    for (int bit = 0; bit < 7; ++bit)
+        count += (Days >> bit) & 1;
+
+    QString dayList;
+    if (count == 0) {
+        dayList = QStringLiteral("<never>");
+    } else {
+        QString separator;
+        for (int bit = 0; bit < 7; ++bit) {
+            if (!((Days >> bit) & 1))
+                continue;
+            const QString name = QLatin1String(DayNames[std::size_t(bit)]);
+            if (count <= 2)
+                dayList += separator + name;
+            else if (count <= 4)
+                dayList += separator + name.left(3);
+            else
+                dayList += name.left(1);
+            separator = QStringLiteral(", ");
+        }
+    }
+
+    return Format(QStringLiteral("From %s to %s on %s, \"%s\" every %d minutes"),
+                  {FormatDateTime(TimePattern, StartTime), FormatDateTime(TimePattern, EndTime),
+                   dayList, Message, Interval});
 }
 
 void TAlarmSetting::SaveToIni(PreferenceAccess &source, const QString &section) const
 {
+    // Times of day are stored as hour and minute; seconds are dropped.
     const DateTime::TimeParts start = DateTime::decodeTime(StartTime);
     source.WriteInteger(section, QStringLiteral("StartHour"), start.hour);
     source.WriteInteger(section, QStringLiteral("StartMinute"), start.minute);
@@ -130,7 +139,7 @@ void TAlarmSetting::SaveToIni(PreferenceAccess &source, const QString &section) 
     source.WriteString(section, QStringLiteral("Picture"), PictureFile);
     source.WriteBool(section, QStringLiteral("AutoDismiss"), AutoDismiss);
     for (const DayKey &day : DayKeys)
-        source.WriteBool(section, QString::fromLatin1(day.key), (Days & day.bit) != 0);
+        source.WriteBool(section, QLatin1String(day.key), (Days & day.bit) != 0);
     source.WriteBool(section, QStringLiteral("PlaySound"), PlaySound);
     source.WriteBool(section, QStringLiteral("ShowDialog"), ShowDialog);
     source.WriteString(section, QStringLiteral("SoundFile"), SoundFile);
@@ -139,10 +148,12 @@ void TAlarmSetting::SaveToIni(PreferenceAccess &source, const QString &section) 
 void TAlarmSetting::LoadFromIni(PreferenceAccess &source, const QString &section)
 {
     // Only a hand-edited file holds an hour or minute out of range; bringing it
-    // into range keeps the alarm (and every alarm after it) in the list.
+    // into range keeps the alarm, and every alarm after it, in the list.
     const int startHour = source.ReadInteger(section, QStringLiteral("StartHour"), 8);
     const int startMinute = source.ReadInteger(section, QStringLiteral("StartMinute"), 0);
     SetStartTime(DateTime::encodeTimeClamped(startHour, startMinute));
+    // The end defaults to the start's default hour, 8, not to the default
+    // alarm's 17: files depend on it.
     const int endHour = source.ReadInteger(section, QStringLiteral("EndHour"), 8);
     const int endMinute = source.ReadInteger(section, QStringLiteral("EndMinute"), 0);
     SetEndTime(DateTime::encodeTimeClamped(endHour, endMinute));
@@ -155,8 +166,9 @@ void TAlarmSetting::LoadFromIni(PreferenceAccess &source, const QString &section
     SoundFile = source.ReadString(section, QStringLiteral("SoundFile"), QString());
     PlaySound = source.ReadBool(section, QStringLiteral("PlaySound"), false);
     ShowDialog = source.ReadBool(section, QStringLiteral("ShowDialog"), true);
+    // A missing weekday key keeps the bit the record already has.
     for (const DayKey &day : DayKeys) {
-        const bool on = source.ReadBool(section, QString::fromLatin1(day.key), (Days & day.bit) != 0);
-        SetDays(on ? (Days | day.bit) : (Days & ~day.bit));
+        const bool on = source.ReadBool(section, QLatin1String(day.key), (Days & day.bit) != 0);
+        SetDays(on ? quint8(Days | day.bit) : quint8(Days & ~day.bit));
     }
 }

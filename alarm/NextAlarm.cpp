@@ -2,12 +2,15 @@
 
 #include "AlarmSetting.h"
 
+#include "platform/DateTime.h"
+
 TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
 {
     TAlarmSetting *next = nullptr;
     for (const AlarmListEntry &entry : list) {
         TAlarmSetting *alarm = entry.alarm;
-        // An alarm with no chosen weekday never falls due, so it is never next.
+        // Unchecked alarms stay as they are, stale NextDue included, until
+        // they are checked again. An alarm with no chosen day never fires.
         if (!entry.checked || !alarm || (alarm->Days & AlarmDays::All) == 0)
             continue;
         if (DateTime::Now() > alarm->NextDue)
@@ -21,8 +24,8 @@ TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
 std::unique_ptr<TAlarmSetting> CreateDefaultAlarm()
 {
     auto alarm = std::make_unique<TAlarmSetting>();
-    alarm->SetStartTime(8 * DateTime::OneHour);
-    alarm->SetEndTime(17 * DateTime::OneHour);
+    alarm->SetStartTime(DateTime::encodeTimeClamped(8, 0));
+    alarm->SetEndTime(DateTime::encodeTimeClamped(17, 0));
     alarm->SetInterval(15);
     alarm->Message = QStringLiteral("Time to stretch");
     alarm->Repeating = true;

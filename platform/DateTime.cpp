@@ -95,6 +95,11 @@ TimeParts decodeTime(TDateTime value)
     return parts;
 }
 
+QDate decodeDate(TDateTime value)
+{
+    return epoch().addDays(floorDiv(totalMSecs(value), MSecsPerDayInt));
+}
+
 int dayOfWeek(TDateTime value)
 {
     // Day 0, 30 December 1899, was a Saturday (7).

@@ -34,6 +34,10 @@ struct TimeParts { int hour = 0, minute = 0, second = 0, msec = 0; };
 // The time-of-day parts of a value, rounded to the nearest millisecond.
 TimeParts decodeTime(TDateTime value);
 
+// The calendar date of a value (its integral part), rounded to the nearest
+// millisecond like decodeTime, so that the two always agree.
+QDate decodeDate(TDateTime value);
+
 // 1 = Sunday ... 7 = Saturday.
 int dayOfWeek(TDateTime value);
 

@@ -1,49 +1,59 @@
 #pragma once
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
+#include <QChar>
 #include <QString>
-#include <QStringList>
 
-// Texts made from a moment with a pattern. The elements of a pattern, with
-// letters in either case:
-//   h, hh        hour without / with a leading zero; on a 12-hour clock (12, 1..11)
-//                when the pattern holds an am/pm element, else 0..23
-//   n, nn        minutes; m and mm also mean minutes when no other letter stands
-//                between them and a preceding hour element
-//   s, ss        seconds
-//   am/pm        "am" before noon, "pm" from noon, in the letter case of the pattern
-//   d, dd        day of month;  ddd, dddd  short / long day name
-//   ddddd        the short date format;  dddddd  the long date format
-//   m, mm        month number;  mmm, mmmm  short / long month name
-//   y, yy        two-digit year;  yyy, yyyy  four-digit year
-//   t, tt        the short / long time format
-//   c            the short date format, then, unless the time is midnight, a
-//                blank and the long time format
-//   / and :      the date and time separators
-//   "..." '...'  text copied unchanged
-// Any other character is copied.
+#include <array>
+
+// The settings the date-time formatter draws on: the formats that "t", "tt",
+// "ddddd", "dddddd" and "c" stand for, the characters that "/" and ":" become,
+// and the month and day names. One set serves the whole process; it starts
+// from the system's regional settings and start-up replaces the formats and
+// separators with the program's own (applyProgramDateTimeDefaults).
 struct FormatSettings
 {
-    QString ShortTimeFormat;
-    QString LongTimeFormat;
     QString ShortDateFormat;
     QString LongDateFormat;
-    QChar DateSeparator;
-    QChar TimeSeparator;
-    QStringList ShortMonthNames;  // [0] is January
-    QStringList LongMonthNames;
-    QStringList ShortDayNames;    // [0] is Sunday
-    QStringList LongDayNames;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+    QChar DateSeparator;  // a null QChar writes nothing for "/"
+    QChar TimeSeparator;  // likewise for ":"
+    std::array<QString, 12> ShortMonthNames;  // index 0 = January
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames;  // index 0 = Sunday
+    std::array<QString, 7> LongDayNames;
+
+    // The formats, separators and names of the system's locale.
+    static FormatSettings fromSystem();
 };
 
-// The formatter's process-wide settings; the names come from the system's
-// locale, the formats start as the locale's until the program sets its own.
+// The settings every FormatDateTime call uses. GUI thread only.
 FormatSettings &formatSettings();
 
-// Sets the formats and separators the program uses instead of the locale's:
-// short time "h:nn am/pm", long time "h:nn:ss", short date "d/m/y", long date
-// "dddd, d mmmm yyyy", separators '/' and ':'.
+// Replaces the four formats and two separators with the program's own:
+// short time "h:nn am/pm", long time "h:nn:ss", short date "d/m/y",
+// long date "dddd, d mmmm yyyy", date separator '/', time separator ':'.
+// The month and day names stay those of the system's locale.
 void applyProgramDateTimeDefaults();
 
+// The text of a date-time value made from a pattern:
+//   h, hh        hour without / with a leading zero; 1..12 when the pattern
+//                holds an am/pm element, else 0..23
+//   n, nn        minute; m and mm also mean the minute when no other letter
+//                stands between them and a preceding hour element
+//   s, ss        second
+//   am/pm        "am" before noon, "pm" from noon, in the pattern's letter case
+//   d, dd        day of the month; ddd, dddd short / long day name
+//   m, mm        month number; mmm, mmmm short / long month name
+//   y, yy        two-digit year; yyy, yyyy four-digit year
+//   t, tt        the short / long time format
+//   ddddd        the short date format; dddddd the long date format
+//   c            the short date format, then, when the time is not midnight,
+//                a blank and the long time format
+//   /, :         the date / time separator
+//   "…", '…'     copied without the quotes
+// Every other character is copied. Letters are matched without regard to case.
 QString FormatDateTime(const QString &pattern, TDateTime value);
+QString FormatDateTime(const QString &pattern, TDateTime value, const FormatSettings &settings);

@@ -1,83 +1,181 @@
 #include "Format.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
 
-QString integerText(const QVariant &arg, QChar kind, int precision)
+bool isDigit(QChar ch)
 {
-    QString digits;
-    bool negative = false;
-    if (kind == QLatin1Char('x')) {
-        // Hexadecimal shows the bits of a 32-bit value, as the settings file's
-        // version texts expect.
-        digits = QString::number(quint32(arg.toLongLong()), 16).toUpper();
-    } else if (kind == QLatin1Char('u')) {
-        digits = QString::number(arg.toULongLong());
-    } else {
-        const qlonglong value = arg.toLongLong();
-        negative = value < 0;
-        digits = QString::number(negative ? -(value + 1) + 1ULL : qulonglong(value));
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+// Reads a decimal number at `at`; -1 when there is none.
+int readNumber(const QString &text, int &at)
+{
+    if (at >= text.size() || !isDigit(text.at(at)))
+        return -1;
+    int value = 0;
+    while (at < text.size() && isDigit(text.at(at))) {
+        value = qMin(value * 10 + text.at(at).digitValue(), 1 << 20);
+        ++at;
     }
-    if (precision > digits.size())
-        digits = digits.rightJustified(precision, QLatin1Char('0'));
-    return negative ? QLatin1Char('-') + digits : digits;
+    return value;
+}
+
+QString withPrecision(const QString &digits, bool negative, int precision)
+{
+    QString result = digits;
+    if (precision > result.size())
+        result = result.rightJustified(precision, QLatin1Char('0'));
+    if (negative)
+        result.prepend(QLatin1Char('-'));
+    return result;
+}
+
+bool isIntegral(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isUnsigned(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Negative numbers show as the unsigned value of their width, as the
+// platform's routine shows a 32-bit integer.
+quint64 asUnsigned(const QVariant &value)
+{
+    if (isUnsigned(value))
+        return value.toULongLong();
+    const qint64 v = value.toLongLong();
+    if (v < 0 && v >= std::numeric_limits<qint32>::min())
+        return quint32(qint32(v));
+    return quint64(v);
 }
 
 } // namespace
 
 QString Format(const QString &format, std::initializer_list<QVariant> args)
 {
-    const std::vector<QVariant> values(args);
+    const std::vector<QVariant> arguments(args);
     std::size_t next = 0;
     QString out;
     out.reserve(format.size() + 16);
-
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c != QLatin1Char('%')) {
-            out += c;
+    const int size = format.size();
+    int i = 0;
+    while (i < size) {
+        const QChar ch = format.at(i);
+        if (ch != QLatin1Char('%')) {
+            out += ch;
+            ++i;
             continue;
         }
         const int start = i++;
-        if (i < format.size() && format.at(i) == QLatin1Char('%')) {
+        if (i < size && format.at(i) == QLatin1Char('%')) {
             out += QLatin1Char('%');
+            ++i;
             continue;
         }
-        bool leftAlign = false;
-        if (i < format.size() && format.at(i) == QLatin1Char('-')) {
-            leftAlign = true;
-            ++i;
-        }
-        int width = 0;
-        while (i < format.size() && format.at(i).isDigit())
-            width = width * 10 + format.at(i++).digitValue();
+        const auto takeArgument = [&](QVariant &value) {
+            if (next >= arguments.size())
+                return false;
+            value = arguments[next++];
+            return true;
+        };
+        const auto readCount = [&](int &value) {
+            if (i < size && format.at(i) == QLatin1Char('*')) {
+                ++i;
+                QVariant count;
+                if (!takeArgument(count) || !isIntegral(count))
+                    return false;
+                value = count.toInt();
+                return true;
+            }
+            value = readNumber(format, i);
+            return true;
+        };
+
+        bool ok = true;
+        int index = -1;
+        int width = -1;
         int precision = -1;
-        if (i < format.size() && format.at(i) == QLatin1Char('.')) {
+        bool leftJustify = false;
+
+        // "index:" or a width.
+        int mark = i;
+        index = readNumber(format, i);
+        if (index >= 0 && i < size && format.at(i) == QLatin1Char(':'))
+            ++i, next = std::size_t(index);
+        else
+            i = mark;
+        if (i < size && format.at(i) == QLatin1Char('-'))
+            leftJustify = true, ++i;
+        ok = readCount(width);
+        if (ok && i < size && format.at(i) == QLatin1Char('.')) {
             ++i;
-            precision = 0;
-            while (i < format.size() && format.at(i).isDigit())
-                precision = precision * 10 + format.at(i++).digitValue();
+            ok = readCount(precision);
+            if (precision < 0)
+                precision = 0;
         }
-        const QChar kind = i < format.size() ? format.at(i).toLower() : QChar();
-        const bool known = kind == QLatin1Char('s') || kind == QLatin1Char('d')
-                           || kind == QLatin1Char('x') || kind == QLatin1Char('u');
-        if (!known || next >= values.size()) {
-            out += QStringView(format).mid(start, i - start + (i < format.size() ? 1 : 0));
+        QVariant value;
+        QString piece;
+        const QChar type = i < size ? format.at(i).toLower() : QChar();
+        if (ok && !type.isNull())
+            ++i;
+        if (ok && !type.isNull() && takeArgument(value)) {
+            if (type == QLatin1Char('s')) {
+                piece = value.toString();
+                if (precision >= 0 && precision < piece.size())
+                    piece.truncate(precision);
+            } else if (type == QLatin1Char('d') && isIntegral(value)) {
+                const qint64 v = isUnsigned(value) ? qint64(value.toULongLong()) : value.toLongLong();
+                const QString digits = v < 0 ? QString::number(quint64(0) - quint64(v))
+                                             : QString::number(v);
+                piece = withPrecision(digits, v < 0, precision);
+            } else if (type == QLatin1Char('u') && isIntegral(value)) {
+                piece = withPrecision(QString::number(asUnsigned(value)), false, precision);
+            } else if (type == QLatin1Char('x') && isIntegral(value)) {
+                piece = withPrecision(QString::number(asUnsigned(value), 16).toUpper(), false, precision);
+            } else {
+                ok = false;
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            out += QStringView(format).mid(start, i - start);
             continue;
         }
-        const QVariant &arg = values[next++];
-        QString text;
-        if (kind == QLatin1Char('s')) {
-            text = arg.toString();
-            if (precision >= 0)
-                text.truncate(precision);
-        } else {
-            text = integerText(arg, kind, precision);
-        }
-        if (text.size() < width)
-            text = leftAlign ? text.leftJustified(width) : text.rightJustified(width);
-        out += text;
+        if (width > piece.size())
+            piece = leftJustify ? piece.leftJustified(width) : piece.rightJustified(width);
+        out += piece;
     }
     return out;
 }

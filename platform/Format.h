@@ -5,13 +5,19 @@
 
 #include <initializer_list>
 
-// Fills a format string with arguments, in order, in the manner of printf:
-//   %s      a text
-//   %d      a decimal integer;  %2.2d  at least two digits, leading zeros
-//   %x      an integer in UPPER-case hexadecimal;  %.4x  at least four digits
-//   %u      an unsigned decimal integer
-//   %%      a percent sign
-// A width pads with blanks on the left ("-" pads on the right); a precision
-// gives an integer's least number of digits, or a text's greatest length. A
-// directive without an argument, or of an unknown kind, is copied as it stands.
+// A text made from a format string and its arguments, in the manner of the
+// platform's format routine. A directive is
+//     %[index:][-][width][.precision]type
+// with type
+//   s  a text; a precision cuts it to that many characters
+//   d  a signed decimal integer; a precision is the least number of digits,
+//      made up with leading zeros ("%2.2d" with 5 gives "05")
+//   u  an unsigned decimal integer, likewise
+//   x  an integer as upper-case hexadecimal digits, likewise ("%.4x" with
+//      1033 gives "0409"); a negative 32-bit value shows its two's complement
+// A width pads the result with blanks on the left, or on the right after "-".
+// "%%" gives one "%". "*" for width or precision takes it from the next
+// argument. Arguments are used in order; "index:" moves to that argument.
+// A directive without a matching argument or with an unknown type is copied
+// as it stands.
 QString Format(const QString &format, std::initializer_list<QVariant> args);
