@@ -143,7 +143,7 @@ desk_start_x()
     local size=${1:-1280x1024}
     local fdfile=$DESK_TMP/display
     : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -nolisten unix-abstract \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
         3>"$fdfile" >"$DESK_TMP/xvfb.log" 2>&1 &
     desk_track $!
     desk_wait_until "$DESK_TIMEOUT" test -s "$fdfile" || desk_fail "Xvfb did not start"
@@ -364,19 +364,15 @@ desk_minimize() { xdotool windowminimize "$1" 2>/dev/null; }
 # window manager asks the program, which may refuse.
 desk_close() { wmctrl -i -c "$1"; }
 
-# desk_tray_icons PID: the program's icons docked in IceWM's tray (one id a line).
+# desk_tray_icons PID: the program's icons docked in IceWM's tray (one
+# decimal id a line): its windows whose parent is IceWM's "YXTrayEmbedder".
 desk_tray_icons()
 {
-    local w parent
+    local w
     for w in $(xdotool search --pid "$1" 2>/dev/null); do
-        parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
-        [[ -n "$parent" ]] || continue
-        if xprop -id "$parent" WM_CLASS 2>/dev/null | grep -q 'TrayEmbedder\|icewm'; then
-            echo "$w"
-        elif xwininfo -id "$parent" 2>/dev/null | grep -q 'TrayEmbedder'; then
-            echo "$w"
-        fi
+        xwininfo -children -id "$w" 2>/dev/null | grep -q '^ *Parent window id: .*TrayEmbedder' && echo "$w"
     done
+    return 0
 }
 
 desk_has_tray_icon() { [[ -n "$(desk_tray_icons "$1")" ]]; }
