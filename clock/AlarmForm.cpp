@@ -215,10 +215,24 @@ void TAlarm_Form::fitToPicture(const QSize &picture)
     const int aroundHeight = BottomStripHeight + 2 * inset + frame.height();
 
     const int outerWidth = qMax(picture.width() + aroundWidth, MinimumWidth);
-    const int outerHeight = qMax(picture.height() + aroundHeight, MinimumHeight);
+    int outerHeight = qMax(picture.height() + aroundHeight, MinimumHeight);
+
+    // The window is also tall enough for the whole message: sized to a small
+    // picture (or none) alone, the time and next-alarm rows leave the message
+    // no room at all, and a pop-up that hides its message is no use. It never
+    // grows past the screen for it, though.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!MessageLB->text().isEmpty()) {
+        const int messageHeight = MessageLB->heightForWidth(TextColumnWidth - 2 * TextBorder);
+        int textHeight = 2 * TextRowHeight + 2 * TextBorder + qMax(0, messageHeight) + BottomStripHeight
+                         + frame.height();
+        if (screen)
+            textHeight = qMin(textHeight, screen->availableGeometry().height());
+        outerHeight = qMax(outerHeight, textHeight);
+    }
     setFixedSize(outerWidth - frame.width(), outerHeight - frame.height());
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    if (screen) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - outerWidth) / 2, area.y() + (area.height() - outerHeight) / 2);
     }

@@ -254,18 +254,25 @@ void TestAlarmForm::countdownPastMidnight()
 void TestAlarmForm::size_data()
 {
     QTest::addColumn<QSize>("picture");
-    QTest::addColumn<QSize>("expectedOuter");    // empty: whatever the picture area needs
-    QTest::addColumn<QSize>("expectedPictureArea"); // empty: not fixed by the picture
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QSize>("expectedOuter");       // empty: not fixed by the row
+    QTest::addColumn<QSize>("expectedPictureArea"); // empty: not fixed by the row
 
-    QTest::newRow("no picture") << QSize(0, 0) << QSize(250, 150) << QSize();
-    QTest::newRow("16 x 16") << QSize(16, 16) << QSize(250, 150) << QSize();
-    QTest::newRow("640 x 480") << QSize(640, 480) << QSize() << QSize(640, 480);
-    QTest::newRow("tall and narrow") << QSize(20, 300) << QSize() << QSize();
+    const QString stretch = QStringLiteral("Time to stretch");
+    const QString longMessage = QStringLiteral("Stand up, walk to the window, look at something far away "
+                                               "for twenty seconds and roll your shoulders back");
+    QTest::newRow("no picture") << QSize(0, 0) << QString() << QSize(250, 150) << QSize();
+    QTest::newRow("16 x 16") << QSize(16, 16) << QString() << QSize(250, 150) << QSize();
+    QTest::newRow("16 x 16 with a message") << QSize(16, 16) << stretch << QSize() << QSize();
+    QTest::newRow("16 x 16 with a long message") << QSize(16, 16) << longMessage << QSize() << QSize();
+    QTest::newRow("640 x 480") << QSize(640, 480) << stretch << QSize() << QSize(640, 480);
+    QTest::newRow("tall and narrow") << QSize(20, 300) << stretch << QSize() << QSize();
 }
 
 void TestAlarmForm::size()
 {
     QFETCH(QSize, picture);
+    QFETCH(QString, message);
     QFETCH(QSize, expectedOuter);
     QFETCH(QSize, expectedPictureArea);
 
@@ -273,6 +280,7 @@ void TestAlarmForm::size()
         m_alarm->Bitmap = QImage(picture, QImage::Format_RGB32);
         m_alarm->Bitmap.fill(Qt::darkCyan);
     }
+    m_alarm->Message = message;
     showPopup();
     QCoreApplication::processEvents();
 
@@ -281,14 +289,23 @@ void TestAlarmForm::size()
     const QSize around = outer - area;
     // The picture area takes the picture's own size, within a window never
     // smaller than 250 x 150; a smaller picture is stretched to the area.
-    QCOMPARE(outer, QSize(qMax(250, picture.width() + around.width()),
-                          qMax(150, picture.height() + around.height())));
+    QCOMPARE(outer.width(), qMax(250, picture.width() + around.width()));
+    const int pictureHeight = qMax(150, picture.height() + around.height());
+    if (message.isEmpty())
+        QCOMPARE(outer.height(), pictureHeight);
+    else
+        QVERIFY(outer.height() >= pictureHeight);
     if (!expectedOuter.isEmpty())
         QCOMPARE(outer, expectedOuter);
     if (!expectedPictureArea.isEmpty())
         QCOMPARE(area, expectedPictureArea);
     QCOMPARE(m_form->IM_Alarm->pixmap().size(), picture);
     QVERIFY(m_form->IM_Alarm->hasScaledContents());
+
+    // Whatever the picture, the whole message can be read.
+    QLabel *text = m_form->MessageLB;
+    QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+             qPrintable(QStringLiteral("%1 high, needs %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
 
     // Centred on the screen. (The test screen is 800 x 600: a window wider
     // than that is kept partly on it by the window system, not by us.)
