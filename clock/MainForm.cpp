@@ -85,6 +85,9 @@ TMain_Form::TMain_Form(QWidget *parent)
     // The window is its control panel and nothing more.
     setFixedSize(PA_Controls->size());
 
+    createPreferenceComponents();
+    FormCreate();
+
     // A single-shot precise timer, re-armed by every tick for the moment the
     // shown value next changes: a plain 1000 ms timer drifts and sometimes
     // fires early, so the seconds it shows would now and then repeat or skip.
@@ -96,7 +99,10 @@ TMain_Form::TMain_Form(QWidget *parent)
     armClockTimer();
 }
 
-TMain_Form::~TMain_Form() = default;
+TMain_Form::~TMain_Form()
+{
+    FormDestroy();
+}
 
 void TMain_Form::setSettings(TSettings *settings)
 {

@@ -9,6 +9,9 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class TAlarm_Form;
+class TKwIniFile;
+class TKwIniForm;
+class TKwIniFormSource;
 class TSettings;
 
 // The small clock window. Its one-second tick drives the whole program: it
@@ -35,6 +38,12 @@ public:
     QString CaptionText(int mode) const;
     static QString CaptionTitle(int mode);
 
+    // The program's one settings file, which the preferences dialog uses too,
+    // and the clock window's own part of it (its place and font, "Clock").
+    TKwIniFile *Kw_IniFile = nullptr;
+    TKwIniFormSource *Kw_IniFormSource = nullptr;
+    TKwIniForm *KwIniForm1 = nullptr;
+
     QWidget *PA_Controls = nullptr;
     QGroupBox *IndicatorGB = nullptr;
     QToolButton *IndicatorLB = nullptr;
@@ -54,6 +63,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void createPreferenceComponents();
+    void FormCreate();
+    void FormDestroy();
     void armClockTimer();
     QString remainingText() const;
     int windowCaptionMode() const;

@@ -7,7 +7,9 @@
 #include "about/AboutBox.h"
 #include "platform/Application.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
+#include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -29,7 +31,7 @@ int runRestiqAlarm(int argc, char *argv[])
     Application::instance().setMainWindow(mainForm.get());
     Application::instance().setTitle(programName());
 
-    auto settings = std::make_unique<TSettings>();
+    auto settings = std::make_unique<TSettings>(mainForm->Kw_IniFile);
     settings->setAttribute(Qt::WA_QuitOnClose, false);
     mainForm->setSettings(settings.get());
 
@@ -45,6 +47,9 @@ int runRestiqAlarm(int argc, char *argv[])
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, mainForm.get(),
                      [&mainForm] {
+                         // Nobody may be there to answer a box: a failure to
+                         // write the settings goes to standard error.
+                         MessageBox::setInteractive(false);
                          mainForm->close();
                          // Also when a modal window is open or the clock
                          // window is hidden in the tray.

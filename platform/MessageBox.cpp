@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "Exception.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -49,4 +51,15 @@ void MessageBox::setInteractive(bool on)
 bool MessageBox::isInteractive()
 {
     return interactive;
+}
+
+bool MessageBox::reportErrors(const std::function<void()> &work, QWidget *parent)
+{
+    try {
+        work();
+        return true;
+    } catch (const Exception &error) {
+        showError(error.Message(), parent);
+    }
+    return false;
 }

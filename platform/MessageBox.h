@@ -22,6 +22,11 @@ public:
     static void setInteractive(bool interactive);
     static bool isInteractive();
 
+    // Runs work; an error it raises (a program error, see Exception.h) is
+    // shown in the error box instead of going further, as the event loop
+    // would show it, and the program goes on. Returns whether it succeeded.
+    static bool reportErrors(const std::function<void()> &work, QWidget *parent = nullptr);
+
     using Handler = std::function<void(Kind kind, const QString &text)>;
     // Replaces the real boxes; an empty handler restores them.
     static void setHandler(Handler handler);

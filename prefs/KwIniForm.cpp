@@ -30,3 +30,11 @@ void TKwIniForm::SetFormFont(QObject *component, const QFont &font)
     if (auto *form = qobject_cast<TForm *>(component))
         form->setFont(font);
 }
+
+void TKwIniForm::StorePositionAndFontOnly()
+{
+    for (TKwIniSimpleProperty *property : {m_prefWidth, m_prefHeight, m_prefCaption, m_prefCtl3D, m_prefPosition}) {
+        property->setStorePref(false);
+        property->setRecallPref(false);
+    }
+}

@@ -28,6 +28,10 @@ public:
     TKwIniSimpleProperty *PrefPosition() const { return m_prefPosition; }
     TKwIniFontProperty *PrefFont() const { return m_prefFont; }
 
+    // The program's windows keep only their place on the screen and their
+    // font: Width and Height are switched off as well.
+    void StorePositionAndFontOnly();
+
     // The font of a stored form, and setting it.
     static QFont FormFont(QObject *component);
     static void SetFormFont(QObject *component, const QFont &font);

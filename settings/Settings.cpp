@@ -4,6 +4,8 @@
 
 #include "alarm/AlarmSetting.h"
 #include "alarm/NextAlarm.h"
+#include "platform/MessageBox.h"
+#include "prefs/KwIniFormSource.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -12,7 +14,7 @@
 // the alarm list with NextAlarm. The list page is built in
 // SettingsAlarmsPage.cpp, the alarm editor in SettingsDetailPage.cpp.
 
-TSettings::TSettings(QWidget *parent)
+TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     : TForm(parent,
             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -38,6 +40,7 @@ TSettings::TSettings(QWidget *parent)
 
     setFixedSize(427, 389);
 
+    createPreferenceComponents(prefSource);
     FormCreate();
 }
 
@@ -47,6 +50,7 @@ TSettings::TSettings(QWidget *parent)
 // is already gone.
 TSettings::~TSettings()
 {
+    FormDestroy();
     m_alarmList->disconnect(this);
     m_alarmList->model()->disconnect(this);
     NextAlarm = nullptr;
@@ -54,11 +58,20 @@ TSettings::~TSettings()
 
 void TSettings::FormCreate()
 {
-    // Reading the alarms from the settings file belongs before this check: a
-    // list read from the file never receives the default alarm, even when
-    // every alarm in it is unchecked.
+    // The settings file is read first, so that a list read from the file never
+    // receives the default alarm. An error while reading ends the creation
+    // there: the dialog keeps the alarms read so far.
+    if (Kw_IniFormSource->PrefSource()
+        && !MessageBox::reportErrors([this] { Kw_IniFormSource->Load(); }, this))
+        return;
     if (alarmCount() == 0)
         addAlarm(CreateDefaultAlarm(), true);
+}
+
+void TSettings::FormDestroy()
+{
+    if (Kw_IniFormSource->PrefSource())
+        MessageBox::reportErrors([this] { Kw_IniFormSource->Save(); });
 }
 
 void TSettings::showEvent(QShowEvent *event)

@@ -17,6 +17,9 @@ class QStackedWidget;
 class QToolButton;
 class QWidget;
 class TAlarmListBox;
+class TKwIniForm;
+class TKwIniFormSource;
+class TKwIniPrefSource;
 class TAlarmSetting;
 class TRadioGroup;
 class TSpinEdit;
@@ -34,7 +37,10 @@ class TSettings : public TForm
     Q_OBJECT
 
 public:
-    explicit TSettings(QWidget *parent = nullptr);
+    // The dialog reads its options and alarms through prefSource when it is
+    // created and writes them back when it is destroyed; without one it keeps
+    // nothing and starts with the default alarm.
+    explicit TSettings(TKwIniPrefSource *prefSource = nullptr, QWidget *parent = nullptr);
     ~TSettings() override;
 
     // The checked alarm due first, or nullptr; chosen by FindNextAlarm.
@@ -49,6 +55,14 @@ public:
     void setAlarmChecked(int row, bool checked);
     // Adds an item at its sorted place; returns its row.
     int addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked);
+
+    // The settings file: the dialog's form source and its stored window.
+    TKwIniFormSource *Kw_IniFormSource = nullptr;
+    TKwIniForm *Kw_IniForm = nullptr;
+    // Read the options and fill the (empty) alarm list after the stored window
+    // keys are loaded; write them after those keys are saved.
+    void Kw_IniAlarmsAfterLoad();
+    void Kw_IniAlarmsAfterSave();
 
     // Controls that other windows read.
     QListWidget *AlarmList = nullptr;
@@ -87,6 +101,8 @@ protected:
 
 private:
     void FormCreate();
+    void FormDestroy();
+    void createPreferenceComponents(TKwIniPrefSource *prefSource);
     void FormShow();
 
     QWidget *createAlarmsPage();

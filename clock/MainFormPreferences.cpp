@@ -1,0 +1,57 @@
+// The clock window's part of the settings file: it owns the program's one
+// preference source, and keeps its own place on the screen and its font in
+// section "Clock".
+
+#include "MainForm.h"
+
+#include "platform/MessageBox.h"
+#include "prefs/KwIniFile.h"
+#include "prefs/KwIniForm.h"
+#include "prefs/KwIniFormSource.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+const QString SettingsFileName = QStringLiteral("RestiqAlarm.INI");
+}
+
+void TMain_Form::createPreferenceComponents()
+{
+    Kw_IniFile = new TKwIniFile(this);
+    Kw_IniFile->setObjectName(QStringLiteral("Kw_IniFile"));
+    Kw_IniFile->setAutoActive(true);
+    Kw_IniFile->setIniFile(SettingsFileName);
+
+    // The form source comes first, so the stored form links itself to it.
+    Kw_IniFormSource = new TKwIniFormSource(this);
+    Kw_IniFormSource->setObjectName(QStringLiteral("Kw_IniFormSource"));
+    Kw_IniFormSource->setAutoLink(true);
+    Kw_IniFormSource->setPrefSource(Kw_IniFile);
+
+    KwIniForm1 = new TKwIniForm(this);
+    KwIniForm1->setObjectName(QStringLiteral("KwIniForm1"));
+    KwIniForm1->setIniSection(QStringLiteral("Clock"));
+    KwIniForm1->StorePositionAndFontOnly();
+}
+
+void TMain_Form::FormCreate()
+{
+    MessageBox::reportErrors([this] { Kw_IniFormSource->Load(); }, this);
+
+    // A window stored beyond the right or bottom edge of today's screen (a
+    // second monitor since unplugged, say) comes back onto it. A window off
+    // the top or left edge is left where it is.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize screenSize = screen->geometry().size();
+        if (Top() + Height() > screenSize.height())
+            setTop(screenSize.height() - Height() - 40);
+        if (Left() + Width() > screenSize.width())
+            setLeft(screenSize.width() - Width() - 20);
+    }
+}
+
+void TMain_Form::FormDestroy()
+{
+    MessageBox::reportErrors([this] { Kw_IniFormSource->Save(); });
+}
