@@ -1,0 +1,283 @@
+// The settings file as the program's windows read it when they are created
+// and write it when they are destroyed.
+
+#include "alarm/AlarmSetting.h"
+#include "clock/MainForm.h"
+#include "platform/RadioGroup.h"
+#include "prefs/KwIniFile.h"
+#include "settings/Settings.h"
+#include "support/MessageRecorder.h"
+#include "support/TestClock.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The two windows that keep settings, created and destroyed in the program's
+// order: the clock window first (it owns the settings file), then the dialog;
+// at the end the dialog goes first.
+struct Program
+{
+    Program()
+    {
+        main = std::make_unique<TMain_Form>();
+        settings = std::make_unique<TSettings>(main->Kw_IniFile);
+        main->setSettings(settings.get());
+    }
+    ~Program() { end(); }
+    void end()
+    {
+        settings.reset();
+        main.reset();
+    }
+    std::unique_ptr<TMain_Form> main;
+    std::unique_ptr<TSettings> settings;
+};
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(QDir(m_configDir).removeRecursively());
+        QVERIFY(QDir().mkpath(m_configDir));
+        m_path = QDir(m_configDir).filePath(QStringLiteral("RestiqAlarm.INI"));
+        // A Monday inside the default alarm's window.
+        TestClock::install(QDateTime(QDate(2024, 3, 4), QTime(11, 30)));
+        m_messages = std::make_unique<MessageRecorder>();
+    }
+
+    void cleanup()
+    {
+        m_messages.reset();
+        TestClock::uninstall();
+    }
+
+    void firstRunWritesTheWholeFile()
+    {
+        QVERIFY(!QFile::exists(m_path));
+        Program program;
+        QCOMPARE(program.settings->alarmCount(), 1);
+        const QByteArray settingsWindow = windowKeys(*program.settings);
+        const QByteArray clockWindow = windowKeys(*program.main);
+        program.end();
+
+        const QByteArray expected = "[Settings]\n" + settingsWindow
+                                    + "ApplicationCaption=3\n"
+                                      "WindowCaption=2\n"
+                                      "AlarmInFront=1\n"
+                                      "AlarmAgressive=1\n"
+                                      "MinimizeToTray=1\n"
+                                      "AlarmCount=1\n"
+                                      "Alarm1On=1\n"
+                                      "[Alarm.1]\n"
+                                      "StartHour=8\n"
+                                      "StartMinute=0\n"
+                                      "EndHour=17\n"
+                                      "EndMinute=0\n"
+                                      "Repeating=1\n"
+                                      "Interval=15\n"
+                                      "Message=Time to stretch\n"
+                                      "Dismiss=0\n"
+                                      "Picture=Alarm.bmp\n"
+                                      "AutoDismiss=0\n"
+                                      "OnMonday=1\n"
+                                      "OnTuesday=1\n"
+                                      "OnWednesday=1\n"
+                                      "OnThursday=1\n"
+                                      "OnFriday=1\n"
+                                      "OnSaturday=0\n"
+                                      "OnSunday=0\n"
+                                      "PlaySound=0\n"
+                                      "ShowDialog=0\n"
+                                      "SoundFile=\n"
+                                      "[Clock]\n"
+                                    + clockWindow;
+        QCOMPARE(QString::fromUtf8(readAll(m_path)), QString::fromUtf8(expected));
+    }
+
+    void secondRunShowsWhatTheFirstSaved()
+    {
+        QString description;
+        {
+            Program first;
+            TAlarmSetting *alarm = first.settings->alarmAt(0);
+            alarm->SetStartTime(DateTime::encodeTimeClamped(9, 15, 30));  // seconds are not kept
+            alarm->Message = QStringLiteral("Drink water");
+            first.settings->setAlarmChecked(0, false);
+            first.settings->WindowCaptionRG->setItemIndex(1);
+            first.settings->CB_MinToTray->setChecked(false);
+            first.main->setLeft(321);
+            first.main->setTop(123);
+            description = alarm->Describe();
+        }
+        Program second;
+        QCOMPARE(second.settings->alarmCount(), 1);
+        QCOMPARE(second.settings->alarmAt(0)->Message, QStringLiteral("Drink water"));
+        QCOMPARE(DateTime::decodeTime(second.settings->alarmAt(0)->StartTime).second, 0);
+        QCOMPARE(DateTime::decodeTime(second.settings->alarmAt(0)->StartTime).minute, 15);
+        QVERIFY(!second.settings->isAlarmChecked(0));
+        QCOMPARE(second.settings->WindowCaptionRG->itemIndex(), 1);
+        QVERIFY(!second.settings->CB_MinToTray->isChecked());
+        QCOMPARE(second.main->Left(), 321);
+        QCOMPARE(second.main->Top(), 123);
+        QVERIFY(errors().isEmpty());
+    }
+
+    void handEditedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("alarms");  // message, then "on"/"off"
+        QTest::addColumn<int>("taskbarMode");
+
+        QTest::newRow("count without sections: defaults, checked")
+            << QByteArray("[Settings]\nAlarmCount=2\n") << QStringList{"Alarm on", "Alarm on"} << 3;
+        QTest::newRow("caption index above the items: the last")
+            << QByteArray("[Settings]\nApplicationCaption=7\n") << QStringList{"Time to stretch on"} << 3;
+        QTest::newRow("caption index below -1: none")
+            << QByteArray("[Settings]\nApplicationCaption=-5\n") << QStringList{"Time to stretch on"} << -1;
+        QTest::newRow("every alarm unchecked: no default alarm")
+            << QByteArray("[Settings]\nAlarmCount=1\nAlarm1On=0\n[Alarm.1]\nMessage=Mine\n")
+            << QStringList{"Mine off"} << 3;
+        QTest::newRow("a missing check-mark key leaves the alarm checked")
+            << QByteArray("[Settings]\nAlarmCount=2\nAlarm1On=0\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n")
+            << QStringList{"A off", "B on"} << 3;
+        QTest::newRow("an hour out of range keeps the alarm and the ones after it")
+            << QByteArray("[Settings]\nAlarmCount=2\n[Alarm.1]\nStartHour=99\nMessage=A\n[Alarm.2]\nMessage=B\n")
+            << QStringList{"A on", "B on"} << 3;
+        QTest::newRow("negative count: no alarm read, so the default one")
+            << QByteArray("[Settings]\nAlarmCount=-3\n") << QStringList{"Time to stretch on"} << 3;
+        QTest::newRow("8-bit text with CR LF line ends")
+            << QByteArray("[Settings]\r\nAlarmCount=1\r\n[Alarm.1]\r\nMessage=Caf\xe9 time\r\n")
+            << QStringList{QStringLiteral("Caf\u00e9 time on")} << 3;
+    }
+
+    void handEditedFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, alarms);
+        QFETCH(int, taskbarMode);
+        writeAll(m_path, file);
+
+        Program program;
+        QStringList actual;
+        for (int row = 0; row < program.settings->alarmCount(); ++row) {
+            actual << program.settings->alarmAt(row)->Message + QLatin1String(
+                          program.settings->isAlarmChecked(row) ? " on" : " off");
+        }
+        QCOMPARE(actual, alarms);
+        QCOMPARE(program.settings->ApplicationCaptionRG->itemIndex(), taskbarMode);
+    }
+
+    void savingKeepsWhatItDoesNotKnowAndSectionsBeyondTheCount()
+    {
+        writeAll(m_path, "; my notes\n"
+                         "[Settings]\nAlarmCount=3\nAlarm3On=0\nMyOwnKey=yes\n"
+                         "[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n[Alarm.3]\nMessage=C\n"
+                         "[Elsewhere]\nkey=value\n");
+        {
+            Program program;
+            QCOMPARE(program.settings->alarmCount(), 3);
+            program.settings->AlarmList->setCurrentRow(0);
+            program.settings->BT_RemoveClick();
+            QCOMPARE(program.settings->alarmCount(), 2);
+        }
+        const QString saved = QString::fromUtf8(readAll(m_path));
+        QVERIFY(saved.startsWith(QStringLiteral("; my notes\n")));
+        QVERIFY(saved.contains(QStringLiteral("AlarmCount=2\n")));
+        QVERIFY(saved.contains(QStringLiteral("MyOwnKey=yes\n")));
+        QVERIFY(saved.contains(QStringLiteral("[Elsewhere]\nkey=value\n")));
+        QVERIFY(saved.contains(QStringLiteral("Alarm3On=0\n")));
+        QVERIFY(saved.contains(QStringLiteral("[Alarm.3]\nMessage=C\n")));  // stale, never read again
+
+        Program again;
+        QCOMPARE(again.settings->alarmCount(), 2);
+        QCOMPARE(again.settings->alarmAt(0)->Message, QStringLiteral("B"));
+        QCOMPARE(again.settings->alarmAt(1)->Message, QStringLiteral("C"));
+    }
+
+    void aFileThatCannotBeWrittenIsReportedAndTheProgramEnds()
+    {
+        // A folder where the file should be: it can be neither read nor
+        // replaced, whoever runs the test.
+        QVERIFY(QDir().mkpath(m_path));
+        {
+            Program program;
+            QCOMPARE(program.settings->alarmCount(), 1);
+        }
+        // The dialog's save fails, and the clock window still tries its own.
+        const QStringList texts = errors();
+        QCOMPARE(texts.size(), 2);
+        for (const QString &text : texts)
+            QVERIFY2(text.startsWith(QStringLiteral("Unable to write to ")) && text.contains(m_path), qPrintable(text));
+        QVERIFY(QFileInfo(m_path).isDir());
+    }
+
+    void aWindowStoredOffTheScreenComesBack()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        writeAll(m_path, QStringLiteral("[Clock]\nLeft=%1\nTop=%2\n")
+                             .arg(screen.width() + 50)
+                             .arg(screen.height() + 50)
+                             .toUtf8());
+        Program program;
+        QCOMPARE(program.main->Left(), screen.width() - program.main->Width() - 20);
+        QCOMPARE(program.main->Top(), screen.height() - program.main->Height() - 40);
+    }
+
+private:
+    // The messages shown, but for the default picture's: the tests run
+    // where the picture that ships with the program is not found.
+    QStringList errors() const
+    {
+        QStringList texts = m_messages->texts();
+        texts.removeAll(QStringLiteral("I had problems loading the picture Alarm.bmp"));
+        return texts;
+    }
+
+    static QByteArray windowKeys(const TForm &form)
+    {
+        const QFont font = form.font();
+        auto flag = [](bool on) { return on ? "1" : "0"; };
+        return QStringLiteral("Left=%1\nTop=%2\nFont.Name=%3\nFont.Size=%4\n")
+                   .arg(form.Left())
+                   .arg(form.Top())
+                   .arg(font.family())
+                   .arg(qRound(font.pointSizeF()))
+                   .toUtf8()
+               + "Font.Bold=" + flag(font.bold()) + "\nFont.Italic=" + flag(font.italic())
+               + "\nFont.Underline=" + flag(font.underline()) + "\nFont.StrikeOut=" + flag(font.strikeOut())
+               + "\n";
+    }
+
+    QString m_configDir;
+    QString m_path;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+QTEST_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
