@@ -277,9 +277,8 @@ QChar firstSeparator(const QString &qt, QChar fallback)
 
 } // namespace
 
-FormatSettings FormatSettings::fromSystem()
+FormatSettings FormatSettings::fromLocale(const QLocale &locale)
 {
-    const QLocale locale = QLocale::system();
     FormatSettings settings;
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
@@ -306,7 +305,7 @@ FormatSettings FormatSettings::fromSystem()
 
 FormatSettings &formatSettings()
 {
-    static FormatSettings settings = FormatSettings::fromSystem();
+    static FormatSettings settings = FormatSettings::fromLocale(QLocale::system());
     return settings;
 }
 

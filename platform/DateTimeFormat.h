@@ -3,6 +3,7 @@
 #include "platform/DateTime.h"
 
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -25,8 +26,9 @@ struct FormatSettings
     std::array<QString, 7> ShortDayNames;  // index 0 = Sunday
     std::array<QString, 7> LongDayNames;
 
-    // The formats, separators and names of the system's locale.
-    static FormatSettings fromSystem();
+    // The formats, separators and names of a locale; the formatter starts
+    // with those of the system's.
+    static FormatSettings fromLocale(const QLocale &locale);
 };
 
 // The settings every FormatDateTime call uses. GUI thread only.

@@ -70,6 +70,8 @@ private Q_SLOTS:
             << true << "09:00" << "17:00" << 45 << weekdays << none << dt(2, 10, 0) << false << dt(4, 10, 45);
         QTest::newRow("repeat: keep rule, within one interval")
             << true << "09:00" << "17:00" << 45 << weekdays << dt(5, 10, 30, 25) << dt(5, 10, 0) << false << dt(5, 10, 30, 25);
+        QTest::newRow("repeat: reset at midnight exactly -> one interval later")
+            << true << "00:00" << "23:59" << 15 << all << none << dt(5, 0, 0) << true << dt(5, 0, 15);
         QTest::newRow("repeat: more than one interval ahead is pulled in")
             << true << "09:00" << "17:00" << 15 << weekdays << dt(5, 10, 30, 25) << dt(5, 10, 0) << false << dt(5, 10, 15);
         QTest::newRow("repeat: candidate past midnight in a day window -> tomorrow's start")

@@ -46,6 +46,36 @@ private:
     TIniFile m_file;
 };
 
+// Preferences held in memory, recording each read with the default it was
+// given, so a test sees the order and defaults of the reads themselves.
+class MemoryPreferences final : public PreferenceAccess
+{
+public:
+    QStringList reads;
+
+    void WriteBool(const QString &s, const QString &i, bool v) override { m_values[key(s, i)] = v; }
+    bool ReadBool(const QString &s, const QString &i, bool d) override { return read(s, i, d).toBool(); }
+    void WriteInteger(const QString &s, const QString &i, qint32 v) override { m_values[key(s, i)] = v; }
+    qint32 ReadInteger(const QString &s, const QString &i, qint32 d) override { return read(s, i, d).toInt(); }
+    void WriteString(const QString &s, const QString &i, const QString &v) override { m_values[key(s, i)] = v; }
+    QString ReadString(const QString &s, const QString &i, const QString &d) override
+    {
+        return read(s, i, d).toString();
+    }
+
+private:
+    static QString key(const QString &section, const QString &identifier)
+    {
+        return section.toLower() + QLatin1Char('/') + identifier.toLower();
+    }
+    QVariant read(const QString &section, const QString &identifier, const QVariant &fallback)
+    {
+        reads.append(identifier + QLatin1Char('=') + fallback.toString());
+        return m_values.value(key(section, identifier), fallback);
+    }
+    QHash<QString, QVariant> m_values;
+};
+
 } // namespace
 
 class TestAlarmSection : public QObject
@@ -129,6 +159,37 @@ private Q_SLOTS:
         QCOMPARE(read.SoundFile, saved.SoundFile);
         QCOMPARE(read.NextDue, saved.NextDue);
         QVERIFY(messages.messages().isEmpty());
+    }
+
+    void readsInOrderWithTheDocumentedDefaults()
+    {
+        MessageRecorder messages;
+        MemoryPreferences preferences;
+        TAlarmSetting alarm;
+        // A missing weekday key keeps the bit the record already has.
+        alarm.Days = AlarmDays::Saturday | AlarmDays::Sunday;
+        alarm.LoadFromIni(preferences, QStringLiteral("Alarm.1"));
+        QCOMPARE(preferences.reads,
+                 QStringList({"StartHour=8", "StartMinute=0", "EndHour=8", "EndMinute=0", "Repeating=true",
+                              "Interval=15", "Message=Alarm", "Dismiss=120", "Picture=Alarm.bmp",
+                              "AutoDismiss=false", "SoundFile=", "PlaySound=false", "ShowDialog=true",
+                              "OnMonday=false", "OnTuesday=false", "OnWednesday=false", "OnThursday=false",
+                              "OnFriday=false", "OnSaturday=true", "OnSunday=true"}));
+        QCOMPARE(alarm.Days, quint8(AlarmDays::Saturday | AlarmDays::Sunday));
+    }
+
+    void timesComeBackWithoutSeconds()
+    {
+        MessageRecorder messages;
+        MemoryPreferences preferences;
+        TAlarmSetting saved;
+        saved.StartTime = DateTime::encodeTimeClamped(8, 0, 30);
+        saved.EndTime = DateTime::encodeTimeClamped(16, 59, 59, 999);
+        saved.SaveToIni(preferences, QStringLiteral("Alarm.1"));
+        TAlarmSetting read;
+        read.LoadFromIni(preferences, QStringLiteral("Alarm.1"));
+        QCOMPARE(read.StartTime, DateTime::encodeTimeClamped(8, 0));
+        QCOMPARE(read.EndTime, DateTime::encodeTimeClamped(16, 59));
     }
 
     void handEditedSections_data()

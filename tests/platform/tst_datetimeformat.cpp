@@ -56,6 +56,30 @@ private Q_SLOTS:
         QCOMPARE(FormatDateTime(QStringLiteral("d/m h:nn"), moment), QStringLiteral("2-3 8.05"));
     }
 
+    void settingsFromALocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("US short date") << "en_US" << "ddddd" << "3/2/24";
+        QTest::newRow("US long date") << "en_US" << "dddddd" << "Saturday, March 2, 2024";
+        QTest::newRow("US short time") << "en_US" << "t" << "2:05 PM";
+        QTest::newRow("US long time") << "en_US" << "tt" << "2:05:07 PM";
+        QTest::newRow("German date and time") << "de_DE" << "c" << "02.03.24 14:05:07";
+        QTest::newRow("German long date") << "de_DE" << "dddddd" << "Samstag, 2. M\u00e4rz 2024";
+        QTest::newRow("German separators") << "de_DE" << "d/m h:nn" << "2.3 14:05";
+    }
+
+    void settingsFromALocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        const FormatSettings settings = FormatSettings::fromLocale(QLocale(locale));
+        const TDateTime moment = DateTime::fromQDateTime(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
+        QCOMPARE(FormatDateTime(pattern, moment, settings), expected);
+    }
+
     void formatStrings_data()
     {
         QTest::addColumn<QString>("format");
@@ -68,6 +92,11 @@ private Q_SLOTS:
         QTest::newRow("%.4x upper case") << "%.4x%.4x" << QVariantList{0x0409, 1252} << "040904E4";
         QTest::newRow("countdown") << "Auto Dismiss in %d:%2.2d" << QVariantList{1, 5} << "Auto Dismiss in 1:05";
         QTest::newRow("percent") << "100%% %d" << QVariantList{1} << "100% 1";
+        QTest::newRow("%x of a negative 32-bit value") << "%x" << QVariantList{-1} << "FFFFFFFF";
+        QTest::newRow("width pads with blanks") << "[%4d|%-4s]" << QVariantList{7, QStringLiteral("ab")}
+                                                << "[   7|ab  ]";
+        QTest::newRow("argument index") << "%1:s %0:s" << QVariantList{QStringLiteral("a"), QStringLiteral("b")}
+                                        << "b a";
         QTest::newRow("missing argument copied") << "%d and %d" << QVariantList{1} << "1 and %d";
     }
 
