@@ -13,6 +13,7 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -26,6 +27,12 @@ int runRestiqAlarm(int argc, char *argv[])
     // Only the clock window keeps the program running: the other windows are
     // dialogs, hidden between uses, and closing the clock window ends it.
     app.setQuitOnLastWindowClosed(true);
+    // The desktop's theme may have the icon installed with the program; the
+    // copy built into the program serves everywhere else.
+    QIcon builtIn;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), QSize(size, size));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("restiq-alarm"), builtIn));
 
     auto mainForm = std::make_unique<TMain_Form>();
     Application::instance().setMainWindow(mainForm.get());
