@@ -34,7 +34,23 @@ int runRestiqAlarm(int argc, char *argv[])
         builtIn.addFile(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), QSize(size, size));
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("restiq-alarm"), builtIn));
 
-    auto mainForm = std::make_unique<TMain_Form>();
+    // A desktop session or a terminal ending the program ends it the normal
+    // way, so the settings are written just as when the user closes it. The
+    // handlers are in place before the first window: a signal that comes
+    // while start-up waits on a message box ends the program the same way.
+    std::unique_ptr<TMain_Form> mainForm;
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [&mainForm] {
+        // Nobody may be there to answer a box: a failure to write the
+        // settings goes to standard error.
+        MessageBox::setInteractive(false);
+        if (mainForm)
+            mainForm->close();
+        // Also when a modal window is open or the clock window is hidden.
+        QCoreApplication::exit(0);
+    });
+
+    mainForm = std::make_unique<TMain_Form>();
     Application::instance().setMainWindow(mainForm.get());
     Application::instance().setTitle(programName());
 
@@ -49,22 +65,11 @@ int runRestiqAlarm(int argc, char *argv[])
     aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
     mainForm->setAboutBox(aboutBox.get());
 
-    // A desktop session or a terminal ending the program ends it the normal
-    // way, so the settings are written just as when the user closes it.
-    TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, mainForm.get(),
-                     [&mainForm] {
-                         // Nobody may be there to answer a box: a failure to
-                         // write the settings goes to standard error.
-                         MessageBox::setInteractive(false);
-                         mainForm->close();
-                         // Also when a modal window is open or the clock
-                         // window is hidden in the tray.
-                         QCoreApplication::exit(0);
-                     });
-
-    mainForm->show();
-    const int result = app.exec();
+    int result = 0;
+    if (!terminationSignals.received()) {
+        mainForm->show();
+        result = app.exec();
+    }
 
     // The reverse order of creation: the dialog writes the alarms and options
     // before the clock window, which owns the settings file, goes away.
