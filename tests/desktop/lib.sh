@@ -81,6 +81,7 @@ desk_stop_pid()
 }
 
 desk_not_running() { ! kill -0 "$1" 2>/dev/null; }
+desk_running() { kill -0 "$1" 2>/dev/null; }
 
 desk_cleanup()
 {
@@ -135,24 +136,41 @@ desk_init()
 desk_x_answers() { xdpyinfo >/dev/null 2>&1; }
 desk_wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# desk_start_x [WIDTHxHEIGHT]: starts Xvfb on a display number it picks itself
-# (free at that moment, so parallel tests never collide) and the IceWM window
-# manager with its taskbar and tray; exports DISPLAY.
+# desk_start_x [WIDTHxHEIGHT]: starts Xvfb on a display number of its own and
+# the IceWM window manager with its taskbar and tray; exports DISPLAY.
+#
+# The number is picked at random from a high range rather than the lowest free
+# one: a server that is just shutting down removes its socket and lock late,
+# and could take them away from a new server that was given the same number,
+# which then answers once and never again. Should a desktop still not come up,
+# it is started again on another number.
 desk_start_x()
 {
     local size=${1:-1280x1024}
-    local fdfile=$DESK_TMP/display
-    : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
-        3>"$fdfile" >"$DESK_TMP/xvfb.log" 2>&1 &
-    desk_track $!
-    desk_wait_until "$DESK_TIMEOUT" test -s "$fdfile" || desk_fail "Xvfb did not start"
-    export DISPLAY=:$(tr -dc '0-9' <"$fdfile")
-    desk_wait_until "$DESK_TIMEOUT" desk_x_answers || desk_fail "display $DISPLAY does not answer"
-    icewm >"$DESK_TMP/icewm.log" 2>&1 &
-    desk_track $!
-    desk_wait_until "$DESK_TIMEOUT" desk_wm_runs || desk_fail "icewm did not start"
-    desk_log "desktop on $DISPLAY"
+    local attempt display xvfb wm
+    for attempt in 1 2 3 4 5; do
+        display=$(( 100 + RANDOM % 800 ))
+        [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
+        Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >"$DESK_TMP/xvfb.log" 2>&1 &
+        xvfb=$!
+        desk_track "$xvfb"
+        export DISPLAY=:$display
+        if desk_wait_until "$DESK_TIMEOUT" desk_x_answers && desk_running "$xvfb"; then
+            icewm >"$DESK_TMP/icewm.log" 2>&1 &
+            wm=$!
+            desk_track "$wm"
+            if desk_wait_until "$DESK_TIMEOUT" desk_wm_runs; then
+                desk_log "desktop on $DISPLAY"
+                return 0
+            fi
+            desk_log "icewm did not start on $DISPLAY (attempt $attempt): $(head -c 300 "$DESK_TMP/icewm.log")"
+            desk_stop_pid "$wm"
+        else
+            desk_log "Xvfb did not start on $DISPLAY (attempt $attempt): $(head -c 300 "$DESK_TMP/xvfb.log")"
+        fi
+        desk_stop_pid "$xvfb"
+    done
+    desk_fail "no virtual desktop could be started"
 }
 
 desk_sound_server_answers() { pactl info >/dev/null 2>&1; }
