@@ -54,7 +54,7 @@ poll()
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     # No display: a virtual desktop with a window manager that has a taskbar
     # and a tray. Xvfb picks a free display number itself.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     pids+=($!)
     poll 15 test -s "$tmp/display" || { cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=:$(tr -dc '0-9' <"$tmp/display")

@@ -139,11 +139,11 @@ desk_wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'win
 # desk_start_x [WIDTHxHEIGHT]: starts Xvfb on a display number of its own and
 # the IceWM window manager with its taskbar and tray; exports DISPLAY.
 #
-# The number is picked at random from a high range rather than the lowest free
-# one: a server that is just shutting down removes its socket and lock late,
-# and could take them away from a new server that was given the same number,
-# which then answers once and never again. Should a desktop still not come up,
-# it is started again on another number.
+# The server must not reset when its last client leaves (-noreset): the check
+# that it answers is such a client, and the window manager, connecting during
+# the reset, would be refused. The number is picked at random from a high
+# range, so that tests running side by side never wait on one another's locks;
+# should a desktop still not come up, it is started again on another number.
 desk_start_x()
 {
     local size=${1:-1280x1024}
@@ -151,7 +151,7 @@ desk_start_x()
     for attempt in 1 2 3 4 5; do
         display=$(( 100 + RANDOM % 800 ))
         [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
-        Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >"$DESK_TMP/xvfb.log" 2>&1 &
+        Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >"$DESK_TMP/xvfb.log" 2>&1 &
         xvfb=$!
         desk_track "$xvfb"
         export DISPLAY=:$display
