@@ -21,9 +21,11 @@ others=$(desk_windows "$DESK_APP_PID" | grep -vx "$w")
 desk_close "$w"
 desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the main window was closed"
 [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE after a user close"
-# What a normal end leaves behind, to compare the other ways of ending with.
+# A normal end writes the settings file; the other ways of ending are
+# compared with it.
 after_close=$DESK_TMP/after-close.ini
-if [[ -e "$(desk_config_file)" ]]; then cp "$(desk_config_file)" "$after_close"; fi
+[[ -s "$(desk_config_file)" ]] || desk_fail "no settings file written after a user close"
+cp "$(desk_config_file)" "$after_close"
 
 # Again, closed with Alt+F4.
 rm -f "$(desk_config_file)"
@@ -32,6 +34,7 @@ w=$(desk_wait_window "$DESK_APP_PID" "$title") || desk_fail "no main window at t
 desk_key "$w" alt+F4
 desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after Alt+F4"
 [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE after Alt+F4"
+cmp -s "$after_close" "$(desk_config_file)" || desk_fail "settings after Alt+F4 differ from those after a user close"
 
 # Terminated by the session (SIGTERM) and by Ctrl+C in a terminal (SIGINT):
 # the program ends the normal way, with exit status 0, and writes its
@@ -43,12 +46,8 @@ for signal in TERM INT; do
     desk_signal "$DESK_APP_PID" "$signal"
     desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after SIG$signal"
     [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE after SIG$signal (not a normal end)"
-    if [[ -e "$after_close" ]]; then
-        cmp -s "$after_close" "$(desk_config_file)" \
-            || desk_fail "settings after SIG$signal differ from those after a user close"
-    else
-        [[ ! -e "$(desk_config_file)" ]] || desk_fail "settings written after SIG$signal but not after a user close"
-    fi
+    cmp -s "$after_close" "$(desk_config_file)" \
+        || desk_fail "settings after SIG$signal differ from those after a user close"
 done
 
 desk_pass

@@ -1,0 +1,130 @@
+# What the desktop tests of the settings file share: reading a written file
+# section by section, the file a first run must leave behind, and the places
+# of windows on the screen. Sourced after lib.sh.
+
+# The section of the alarm that an empty list receives at a first start, as
+# the first save writes it.
+SETTINGS_DEFAULT_ALARM='StartHour=8
+StartMinute=0
+EndHour=17
+EndMinute=0
+Repeating=1
+Interval=15
+Message=Time to stretch
+Dismiss=0
+Picture=Alarm.bmp
+AutoDismiss=0
+OnMonday=1
+OnTuesday=1
+OnWednesday=1
+OnThursday=1
+OnFriday=1
+OnSaturday=0
+OnSunday=0
+PlaySound=0
+ShowDialog=0
+SoundFile='
+
+# The keys of the two windows' own sections, in the order they are written.
+SETTINGS_WINDOW_KEYS='Left Top Font.Name Font.Size Font.Bold Font.Italic Font.Underline Font.StrikeOut'
+
+# settings_sections [FILE]: the section names, one a line, in file order.
+settings_sections()
+{
+    sed -n 's/\r$//; s/^\[\(.*\)\][ \t]*$/\1/p' "${1:-$(desk_config_file)}"
+}
+
+# settings_section SECTION [FILE]: the lines of SECTION (first of that name),
+# without its header and without CRs.
+settings_section()
+{
+    awk -v section="[$1]" '
+        { sub(/\r$/, "") }
+        /^\[/ { if (inside) exit; inside = ($0 == section); next }
+        inside { print }' "${2:-$(desk_config_file)}"
+}
+
+# settings_keys SECTION [FILE]: the key names of SECTION on one line, in order.
+settings_keys()
+{
+    settings_section "$1" "${2:-}" | awk -F= 'NF > 1 { printf "%s%s", sep, $1; sep = " " } END { print "" }'
+}
+
+# settings_expect SECTION KEY VALUE [FILE]: fails the test unless KEY in
+# SECTION holds exactly VALUE.
+settings_expect()
+{
+    local value
+    value=$(desk_ini_value "$1" "$2" "${4:-}") || desk_fail "no key $2 in section $1"
+    [[ "$value" == "$3" ]] || desk_fail "$1/$2 is '$value', expected '$3'"
+}
+
+settings_is_integer() { [[ "$1" =~ ^-?[0-9]+$ ]]; }
+
+# settings_check_first_run [FILE]: fails the test unless FILE is what a first
+# run that changed nothing writes: the three sections in order, each with all
+# its keys in the order written, the options as a missing file gives them,
+# one enabled alarm and that alarm's section exactly as the default alarm's.
+settings_check_first_run()
+{
+    local file=${1:-$(desk_config_file)} section
+    [[ -s "$file" ]] || desk_fail "no settings file at $file"
+    local sections; sections=$(settings_sections "$file" | paste -sd' ')
+    [[ "$sections" == "Settings Alarm.1 Clock" ]] \
+        || desk_fail "sections are '$sections', expected 'Settings Alarm.1 Clock'"
+
+    local keys; keys=$(settings_keys Settings "$file")
+    local expected="$SETTINGS_WINDOW_KEYS ApplicationCaption WindowCaption AlarmInFront AlarmAgressive MinimizeToTray AlarmCount Alarm1On"
+    [[ "$keys" == "$expected" ]] || desk_fail "keys of [Settings] are '$keys', expected '$expected'"
+    keys=$(settings_keys Clock "$file")
+    [[ "$keys" == "$SETTINGS_WINDOW_KEYS" ]] || desk_fail "keys of [Clock] are '$keys', expected '$SETTINGS_WINDOW_KEYS'"
+
+    for section in Settings Clock; do
+        settings_is_integer "$(desk_ini_value "$section" Left "$file")" || desk_fail "$section/Left is not a number"
+        settings_is_integer "$(desk_ini_value "$section" Top "$file")" || desk_fail "$section/Top is not a number"
+        [[ -n "$(desk_ini_value "$section" Font.Name "$file")" ]] || desk_fail "$section/Font.Name is empty"
+    done
+    settings_expect Settings ApplicationCaption 3 "$file"
+    settings_expect Settings WindowCaption 2 "$file"
+    settings_expect Settings AlarmInFront 1 "$file"
+    settings_expect Settings AlarmAgressive 1 "$file"
+    settings_expect Settings MinimizeToTray 1 "$file"
+    settings_expect Settings AlarmCount 1 "$file"
+    settings_expect Settings Alarm1On 1 "$file"
+
+    local alarm; alarm=$(settings_section Alarm.1 "$file")
+    [[ "$alarm" == "$SETTINGS_DEFAULT_ALARM" ]] \
+        || desk_fail "[Alarm.1] is not the default alarm:$(diff <(echo "$SETTINGS_DEFAULT_ALARM") <(echo "$alarm") | sed 's/^/ /' | paste -sd'|')"
+}
+
+# settings_frame_position WINDOW: "X Y", the screen position of the window's
+# outer top-left corner, frame included: what the program stores as its Left
+# and Top.
+settings_frame_position()
+{
+    local X Y left top
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^[XY]=')"
+    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= *//; s/,/ /g')
+    echo "$(( X - ${left:-0} )) $(( Y - ${top:-0} ))"
+}
+
+settings_frame_at() { [[ "$(settings_frame_position "$1")" == "$2 $3" ]]; }
+
+# settings_drag WINDOW X Y: moves the window as a user does, dragging it with
+# Alt and the left button held, until its outer top-left corner is at X,Y.
+settings_drag()
+{
+    local w=$1 x=$2 y=$3 from_x from_y
+    read -r from_x from_y < <(settings_frame_position "$w")
+    desk_activate "$w"
+    # Grab the window in its client area, well inside, and let go at the
+    # same spot moved by the distance to go.
+    local gx gy X Y
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -E '^[XY]=')"
+    gx=$(( X + 20 )) gy=$(( Y + 20 ))
+    xdotool mousemove "$gx" "$gy" keydown alt mousedown 1 \
+        mousemove $(( gx + 10 )) $(( gy + 10 )) \
+        mousemove $(( gx + x - from_x )) $(( gy + y - from_y )) mouseup 1 keyup alt 2>/dev/null
+    desk_wait_until "$DESK_TIMEOUT" settings_frame_at "$w" "$x" "$y" \
+        || desk_fail "window dragged to $(settings_frame_position "$w"), not to $x $y"
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# A settings file that cannot be written: a folder stands where the file
+# should be (permission bits would not stop the root user these tests may run
+# as). Closed by the user, the program says so in its standard error box, once
+# for the preferences dialog's part and once for the clock window's, each
+# answered with Enter, and then ends all the same. Ended by SIGTERM, with
+# nobody there to answer a box, it shows none: the same messages go to
+# standard error and the program ends at once. The folder is left as it was
+# and no temporary file is left behind.
+source "$(dirname "$0")/lib.sh"
+desk_init "$1"
+desk_start_x
+file=$(desk_config_file)
+message="Unable to write to $file"
+mkdir "$file" && echo "not the settings" >"$file/keep" || desk_fail "cannot make the folder"
+
+folder_untouched()
+{
+    [[ -d "$file" && "$(ls -A "$file")" == keep && "$(cat "$file/keep")" == "not the settings" ]] \
+        || desk_fail "the folder in the file's place was changed: $(ls -lA "$file" 2>&1 | paste -sd'|')"
+    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+    [[ -z "$others" ]] || desk_fail "left in the configuration folder: $others"
+}
+
+# A window of the program that is not its clock window.
+other_window()
+{
+    local x
+    for x in $(desk_windows "$DESK_APP_PID"); do
+        [[ "$x" != "$main" ]] && { echo "$x"; return 0; }
+    done
+    return 1
+}
+
+# (a) The user closes the clock window.
+desk_start_app
+main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window"
+desk_wait_state "$main" Normal || desk_fail "clock window not shown"
+# Reading a folder gives no settings and no message: a first start.
+desk_wait_title "$main" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$' >/dev/null \
+    || desk_fail "the title never showed the time left (title: $(desk_title "$main"))"
+other=$(other_window) && desk_fail "a window titled '$(desk_title "$other")' at the start"
+desk_close "$main"
+
+boxes=0
+while true; do
+    box=""
+    wait_box_or_exit() { box=$(other_window) || desk_not_running "$DESK_APP_PID"; }
+    desk_wait_until "$DESK_TIMEOUT" wait_box_or_exit || desk_fail "neither an error box nor the end after the close"
+    box=$(other_window) || break
+    boxes=$(( boxes + 1 ))
+    (( boxes <= 2 )) || desk_fail "more than two error boxes"
+    desk_wait_state "$box" Normal || desk_fail "error box $boxes not shown"
+    xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG \
+        || desk_fail "window $boxes after the close, titled '$(desk_title "$box")', is not a dialog box"
+    desk_log "error box $boxes titled '$(desk_title "$box")'"
+    desk_screenshot "error-box-$boxes" >/dev/null
+    desk_key "$box" Return
+    gone() { [[ "$(desk_window_state "$box")" != Normal ]] && ! desk_windows "$DESK_APP_PID" | grep -qx "$box"; }
+    desk_wait_until "$DESK_TIMEOUT" gone || desk_fail "Enter did not answer error box $boxes"
+done
+desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the error boxes were answered"
+(( boxes == 2 )) || desk_fail "$boxes error boxes, expected one for the dialog's settings and one for the clock window's"
+desk_log "exit status after the failed writes: $DESK_EXIT_CODE"
+folder_untouched
+# The boxes showed the text (see the screenshots); it goes nowhere else here.
+grep -qF "$message" "$DESK_TMP/app.log" && desk_fail "the failure went to standard error although boxes were shown"
+
+# (b) The session ends the program with SIGTERM.
+: >"$DESK_TMP/app.log"
+desk_start_app
+main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the second start"
+desk_wait_state "$main" Normal || desk_fail "clock window not shown at the second start"
+desk_signal "$DESK_APP_PID" TERM
+# No box waits for an answer, so the end comes at once.
+desk_wait_exit "$DESK_APP_PID" 5 || desk_fail "still running 5 s after SIGTERM (windows: $(for x in $(desk_windows "$DESK_APP_PID"); do desk_title "$x"; echo -n ' / '; done))"
+desk_log "exit status after SIGTERM and the failed writes: $DESK_EXIT_CODE"
+reported=$(grep -cxF "$message" "$DESK_TMP/app.log")
+(( reported == 2 )) || desk_fail "'$message' reported $reported times on standard error, expected 2 (as the two boxes)"
+folder_untouched
+
+desk_pass
