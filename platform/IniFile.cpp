@@ -232,6 +232,7 @@ public:
     // The value of a key, quotes removed and cut to the longest text a read
     // returns; valid until the next write. Nothing when there is no such key.
     std::optional<QStringView> read(const QString &section, const QString &key);
+    bool hasSection(const QString &section);
     void write(const QString &section, const QString &key, const QString &value);
 
     void beginBatch();
@@ -639,6 +640,13 @@ std::optional<QStringView> IniDocument::read(const QString &section, const QStri
     return truncatedForRead(value);
 }
 
+bool IniDocument::hasSection(const QString &section)
+{
+    if (m_batchDepth == 0)
+        refresh();
+    return blockFor(section) != nullptr;
+}
+
 IniDocument::Line *IniDocument::lastLine()
 {
     for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
@@ -857,6 +865,11 @@ QString TIniFile::ReadString(const QString &Section, const QString &Ident, const
     if (const std::optional<QStringView> value = m_document->read(Section, Ident))
         return value->toString();
     return Default.size() > MaxReadLength ? truncatedForRead(Default).toString() : Default;
+}
+
+bool TIniFile::SectionExists(const QString &Section)
+{
+    return m_document->hasSection(Section);
 }
 
 void TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)

@@ -56,6 +56,8 @@ public:
     QString Path() const;
 
     QString ReadString(const QString &Section, const QString &Ident, const QString &Default);
+    // Whether the file has a section of that name, even one with no keys.
+    bool SectionExists(const QString &Section);
     void WriteString(const QString &Section, const QString &Ident, const QString &Value);
     // Text longer than two characters that starts with "0x" or "0X", and text
     // that starts with "$" (after an optional sign), is hexadecimal; anything
