@@ -86,11 +86,13 @@ void computeNextDue(TAlarmSetting &alarm, bool keepRule)
 
 void TAlarmSetting::ComputeNextDue()
 {
+    m_armedForTest = false;
     computeNextDue(*this, true);
 }
 
 void TAlarmSetting::ResetAlarm()
 {
+    m_armedForTest = false;
     NextDue = DateTime::Date();
     // NextDue at today's midnight can only be kept by the keep rule when the
     // reset happens at midnight exactly, which would make the alarm fire again
@@ -100,5 +102,11 @@ void TAlarmSetting::ResetAlarm()
 
 bool TAlarmSetting::IsDue() const
 {
-    return hasChosenDay(*this) && DateTime::Now() > NextDue;
+    return (hasChosenDay(*this) || m_armedForTest) && DateTime::Now() > NextDue;
+}
+
+void TAlarmSetting::ArmForTest()
+{
+    NextDue = DateTime::Now() + 500 * DateTime::OneMillisecond;
+    m_armedForTest = true;
 }

@@ -61,7 +61,17 @@ public:
     void ResetAlarm();
     bool IsDue() const;
 
+    // Makes the alarm fall due half a second from now, as the preferences'
+    // Test does, whatever its days: a user testing an alarm with no day
+    // chosen expects to see and hear it. The next recomputation of NextDue
+    // (after the firing, or any change of the schedule) ends the test.
+    void ArmForTest();
+    bool isArmedForTest() const { return m_armedForTest; }
+
     // One alarm as one section of the settings file.
     void SaveToIni(PreferenceAccess &source, const QString &section) const;
     void LoadFromIni(PreferenceAccess &source, const QString &section);
+
+private:
+    bool m_armedForTest = false;
 };

@@ -10,11 +10,18 @@ TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
     for (const AlarmListEntry &entry : list) {
         TAlarmSetting *alarm = entry.alarm;
         // Unchecked alarms stay as they are, stale NextDue included, until
-        // they are checked again. An alarm with no chosen day never fires.
-        if (!entry.checked || !alarm || (alarm->Days & AlarmDays::All) == 0)
+        // they are checked again. An alarm with no chosen day never fires,
+        // unless the user is testing it.
+        if (!entry.checked || !alarm)
+            continue;
+        const bool hasDay = (alarm->Days & AlarmDays::All) != 0;
+        if (!hasDay && !alarm->isArmedForTest())
             continue;
         if (DateTime::Now() > alarm->NextDue)
             alarm->ComputeNextDue();
+        // The recomputation after a test firing ends the test.
+        if (!hasDay && !alarm->isArmedForTest())
+            continue;
         if (!next || alarm->NextDue < next->NextDue)
             next = alarm;
     }

@@ -169,7 +169,7 @@ void TSettings::BT_TestClick()
     const int row = m_alarmList->selectedRow();
     if (row < 0)
         return;
-    alarmAt(row)->NextDue = DateTime::Now() + 500 * DateTime::OneMillisecond;
+    alarmAt(row)->ArmForTest();
     FindNextAlarm();
 }
 

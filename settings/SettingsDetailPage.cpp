@@ -212,6 +212,9 @@ QWidget *TSettings::createAlarmDetailPage()
     ED_Message = new QLineEdit(dialogBox);
     ED_Message->setObjectName(QStringLiteral("ED_Message"));
     ED_Message->setToolTip(tr("Alarm Message"));
+    // The settings file keeps at most this many characters of a value: a
+    // longer message would come back cut after the next start.
+    ED_Message->setMaxLength(1023);
     auto *messageLabel = makeLabel(QStringLiteral("Label1"), tr("Message"), ED_Message, dialogBox);
     CB_Dismiss = makeCheckBox(QStringLiteral("CB_Dismiss"), tr("Auto Dismiss"), dialogBox);
     CB_Dismiss->setToolTip(tr("Should this Alarm automatically dismiss itself?"));

@@ -141,6 +141,40 @@ private Q_SLOTS:
         QCOMPARE(FindNextAlarm({{&alarm, true}}), nullptr);
     }
 
+    // A test firing falls due whatever the days; the firing's reset (or the
+    // overdue recomputation when only the sound plays) ends it, and the alarm
+    // goes back to never falling due.
+    void testFiringIgnoresTheDaysOnce_data()
+    {
+        QTest::addColumn<bool>("resetByPopUp");
+        QTest::newRow("pop-up closed: reset") << true;
+        QTest::newRow("sound only: recomputed when overdue") << false;
+    }
+
+    void testFiringIgnoresTheDaysOnce()
+    {
+        QFETCH(bool, resetByPopUp);
+        TestClock::set(dt(4, 10, 0));
+        TAlarmSetting noDays;
+        noDays.SetDays(0);
+        TAlarmSetting later;
+        later.SetStartTime(DateTime::encodeTimeClamped(11, 0));
+        later.ResetAlarm();
+
+        noDays.ArmForTest();
+        QCOMPARE(FindNextAlarm({{&later, true}, {&noDays, true}}), &noDays);
+        QVERIFY(!noDays.IsDue());
+        TestClock::advanceMSecs(501);
+        QVERIFY(noDays.IsDue());
+
+        if (resetByPopUp)
+            noDays.ResetAlarm();
+        QCOMPARE(FindNextAlarm({{&later, true}, {&noDays, true}}), &later);
+        QVERIFY(!noDays.isArmedForTest());
+        TestClock::advanceMSecs(8 * 24 * 3600 * 1000LL);
+        QVERIFY(!noDays.IsDue());
+    }
+
     void setIntervalClampsAndRecomputes_data()
     {
         QTest::addColumn<int>("minutes");

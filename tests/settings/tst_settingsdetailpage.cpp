@@ -68,6 +68,7 @@ private Q_SLOTS:
     void keyboardAloneAddsAndSavesAnAlarm();
     void spinFieldsBringTypedValuesIntoRange_data();
     void spinFieldsBringTypedValuesIntoRange();
+    void messageTakesNoMoreThanTheFileKeeps();
 
 private:
     QString writePicture(const QString &name, int width, int height);
@@ -577,6 +578,23 @@ void tst_SettingsDetailPage::spinFieldsBringTypedValuesIntoRange()
 
     m_driver->click("BT_Save");
     QCOMPARE(field == "ED_Interval" ? alarm->Interval : alarm->DismissSeconds, value);
+}
+
+// The settings file keeps 1,023 characters of a value; the field takes no
+// more, so what the user sees after Save is what the next start shows.
+void tst_SettingsDetailPage::messageTakesNoMoreThanTheFileKeeps()
+{
+    TAlarmSetting *alarm = editNewAlarm();
+    auto *message = control<QLineEdit>("ED_Message");
+    const QString longest = QStringLiteral("  ") + QString(1019, QLatin1Char('x')) + QStringLiteral("yz");
+    QCOMPARE(longest.size(), 1023);
+    message->setFocus();
+    message->selectAll();
+    QTest::keyClicks(message, longest + QStringLiteral("cut"));
+    QCOMPARE(message->text(), longest);
+
+    m_driver->click("BT_Save");
+    QCOMPARE(alarm->Message, longest);
 }
 
 QTEST_MAIN(tst_SettingsDetailPage)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void removingTheNextAlarmChoosesAnotherAtOnce();
     void nextAlarmNeverOutlivesItsRecord();
     void testMakesACheckedAlarmDueWithinASecond();
+    void testFiresAnAlarmWithNoDayChosen();
     void testSkipsAnUncheckedAlarm();
     void alarmInFrontEnablesAgressive();
 
@@ -320,6 +321,21 @@ void tst_SettingsListPage::testMakesACheckedAlarmDueWithinASecond()
     QCOMPARE(m_driver->itemTexts().at(defaultRow), DefaultAlarmText);
     QVERIFY(alarm->Repeating);
     QCOMPARE(alarm->Interval, 15);
+}
+
+void tst_SettingsListPage::testFiresAnAlarmWithNoDayChosen()
+{
+    TSettings &dialog = *m_dialog;
+    TAlarmSetting *alarm = dialog.alarmAt(0);
+    alarm->SetDays(0);
+    dialog.FindNextAlarm();
+    QCOMPARE(dialog.NextAlarm, nullptr);
+
+    m_driver->clickRow(0);
+    m_driver->click("BT_Test");
+    QCOMPARE(dialog.NextAlarm, alarm);
+    TestClock::advanceMSecs(501);
+    QVERIFY(alarm->IsDue());
 }
 
 void tst_SettingsListPage::testSkipsAnUncheckedAlarm()
