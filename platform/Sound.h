@@ -2,14 +2,20 @@
 
 #include <QString>
 
-// Plays wave files. Asynchronous: the call returns at once and the sound goes
-// on while the program runs. There is no fallback sound and no report: a file
-// that cannot be played, or a machine without a sound server, stays silent,
-// and nothing ever waits for a sound to finish.
+// Plays sound files. Asynchronous: the call returns at once and the sound goes
+// on while the program runs; nothing ever waits for a sound to finish. There
+// is no fallback sound: a file that cannot be played, or a machine without a
+// sound server, stays silent.
 namespace Sound {
 
-// Starts playing the WAV file at path (taken as data, never run or parsed by
-// anything but the audio library). A file that does not exist plays nothing.
-void playFile(const QString &path);
+// Starts playing the sound file at path (taken as data, read by nothing but
+// the sound decoder), replacing any sound that is playing. The file is opened
+// afresh at each call, so a file replaced on disk plays its new content and a
+// file that failed once is tried again.
+//
+// Returns an empty text when the sound has started; otherwise the reason it
+// cannot play (a few words to put after the file's name), which is also
+// written to standard error with the path.
+QString playFile(const QString &path);
 
 } // namespace Sound

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev libsndfile1-dev
   fonts-dejavu-core
   # the real program on a virtual desktop
   xvfb icewm xdotool wmctrl x11-utils imagemagick dbus

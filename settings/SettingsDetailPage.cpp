@@ -490,9 +490,16 @@ void TSettings::SB_ChooseSoundClick()
 // The alarm's own sound setting plays no part: Play is for trying the file.
 void TSettings::BT_PlaySoundClick()
 {
-    const QString path = DataFiles::resolve(ED_Sound->text());
-    if (QFileInfo(path).isFile())
-        Sound::playFile(path);
+    // Nothing at the path means nothing to play and nothing to say; anything
+    // there that will not play (no sound, a FIFO, no sound server) is named
+    // with the reason, since the user pressed Play to hear it.
+    const QString name = ED_Sound->text();
+    const QString path = DataFiles::resolve(name);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const QString reason = Sound::playFile(path);
+    if (!reason.isEmpty())
+        MessageBox::showError(tr("Cannot play the sound %1: %2.").arg(name, reason), this);
 }
 
 void TSettings::PreviewPicture()

@@ -2,40 +2,31 @@
 // the monitor of a null sink and measured, not merely requested. The harness
 // (run-qtest.sh --sound) starts a private PulseAudio server and names its
 // sink in DESK_SINK; without --sound the machine has no sound server at all,
-// and only the cases about that run.
+// and only the cases about that run. The sound files are made here with
+// libsndfile, in every layout the program must play.
 
 #include "platform/Sound.h"
+#include "platform/ToneFiles.h"
 
-#include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
-#include <QtMath>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// A mono 16-bit PCM wave file holding a sine tone at half of full scale.
-void writeTone(const QString &path, int milliseconds, double frequency = 440.0)
-{
-    const int rate = 44100;
-    const quint32 samples = quint32(qint64(rate) * milliseconds / 1000);
-    const quint32 dataBytes = samples * 2;
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2)
-        << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    for (quint32 i = 0; i < samples; ++i)
-        out << qint16(qRound(16383 * qSin(2 * M_PI * frequency * i / rate)));
-}
+using namespace ToneFiles;
 
 QString sink()
 {
@@ -106,15 +97,30 @@ public:
     {
         double seconds = 0;
         double rms = 0;
+        // From the first to the last sample above 1 % of full scale.
+        double audibleSeconds = 0;
     };
 
     // The recording measured with sox.
     Stats measure()
     {
         stop();
+        Stats stats = statsOf({});
+        const QStringList trimSilence = {QStringLiteral("silence"), QStringLiteral("1"),
+                                         QStringLiteral("0.005"), QStringLiteral("1%")};
+        const QStringList reverse = {QStringLiteral("reverse")};
+        stats.audibleSeconds = statsOf(trimSilence + reverse + trimSilence + reverse).seconds;
+        return stats;
+    }
+
+private:
+    Stats statsOf(const QStringList &effects) const
+    {
         Stats stats;
         QByteArray report;
-        run(QStringLiteral("sox"), {m_path, QStringLiteral("-n"), QStringLiteral("stat")}, &report);
+        run(QStringLiteral("sox"),
+            QStringList{m_path, QStringLiteral("-n")} + effects + QStringList{QStringLiteral("stat")},
+            &report);
         for (const QByteArray &line : report.split('\n')) {
             const int colon = line.indexOf(':');
             if (colon < 0)
@@ -129,9 +135,54 @@ public:
         return stats;
     }
 
-private:
     QString m_path;
     QProcess m_recorder;
+};
+
+// Whether anything plays into the sound server: the player's stream stays
+// connected while its sound lasts, and is let go once it is over.
+bool somethingPlays()
+{
+    QByteArray streams;
+    return run(QStringLiteral("pactl"),
+               {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &streams)
+        && !streams.trimmed().isEmpty();
+}
+
+// Catches what is written to standard error meanwhile, where the reason a
+// sound cannot play goes.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_file.open())
+            ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
 };
 
 } // namespace
@@ -148,87 +199,76 @@ class TestSound : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void playsWaveFile();
+    void playsEveryLayout_data();
+    void playsEveryLayout();
     void playsAgainAndReplaces();
+    void playsTheFileAsItIsAtEachFiring();
     void unplayableFilesStaySilent_data();
     void unplayableFilesStaySilent();
     void withoutSoundServerNeverBlocks();
 
 private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Plays the file and checks that the call came back at once and that the
+    // sink heard all of it, audibleSeconds long.
+    void checkPlayed(const QString &file, const QString &recordingName, double audibleSeconds = 1.0);
+    // Plays the file and checks that the call came back at once with a
+    // reason, wrote it to standard error, and that the sink stayed silent.
+    void checkSilent(const QString &file, const QString &recordingName);
+
     QTemporaryDir m_dir;
 };
 
 void TestSound::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    writeTone(m_dir.filePath(QStringLiteral("tone.wav")), 600);
-    writeTone(m_dir.filePath(QStringLiteral("other.wav")), 600, 880);
-    QFile garbage(m_dir.filePath(QStringLiteral("garbage.wav")));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(4096, '\x5a'));
+    QVERIFY(writeTone(path(QStringLiteral("tone.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 1.0)
+                .isEmpty());
+    QVERIFY(writeTone(path(QStringLiteral("other.wav")), SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 2, 48000, 1.0)
+                .isEmpty());
+    QVERIFY(writeBytes(path(QStringLiteral("garbage.wav")), QByteArray(4096, '\x5a')));
 }
 
-void TestSound::playsWaveFile()
+void TestSound::checkPlayed(const QString &file, const QString &recordingName, double audibleSeconds)
 {
-    REQUIRE_SOUND_SERVER();
-    Recording recording(m_dir.filePath(QStringLiteral("played.wav")));
+    Recording recording(path(recordingName));
     QVERIFY(recording.start());
 
     QElapsedTimer call;
     call.start();
-    Sound::playFile(m_dir.filePath(QStringLiteral("tone.wav")));
-    // Asynchronous: the call comes back long before the 0.6 s tone is over.
+    const QString reason = Sound::playFile(file);
+    // Asynchronous: the call comes back long before the 1 s tone is over.
     QVERIFY2(call.elapsed() < 500, qPrintable(QString::number(call.elapsed())));
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
 
-    QTRY_VERIFY_WITH_TIMEOUT(recording.recordedSeconds() >= 0.8, 15000);
+    // The whole sound reaches the sink, its end too, and then the player
+    // lets go of its stream.
+    QTRY_VERIFY_WITH_TIMEOUT(recording.recordedSeconds() >= audibleSeconds, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!somethingPlays(), 15000);
     const Recording::Stats stats = recording.measure();
-    QVERIFY2(stats.seconds > 0 && stats.rms > 0.01,
-             qPrintable(QStringLiteral("%1 s, RMS %2").arg(stats.seconds).arg(stats.rms)));
+    const QString measured = QStringLiteral("%1 s, RMS %2, audible %3 s")
+                                 .arg(stats.seconds).arg(stats.rms).arg(stats.audibleSeconds);
+    QVERIFY2(stats.seconds > 0 && stats.rms > 0.01, qPrintable(measured));
+    QVERIFY2(std::abs(stats.audibleSeconds - audibleSeconds) < 0.1, qPrintable(measured));
 }
 
-// The one effect object of the program must play a second time, the same file
-// and another one, as alarm after alarm does.
-void TestSound::playsAgainAndReplaces()
+void TestSound::checkSilent(const QString &file, const QString &recordingName)
 {
-    REQUIRE_SOUND_SERVER();
-    const QStringList files = {QStringLiteral("tone.wav"), QStringLiteral("tone.wav"),
-                               QStringLiteral("other.wav")};
-    int round = 0;
-    for (const QString &file : files) {
-        Recording recording(m_dir.filePath(QStringLiteral("again%1.wav").arg(++round)));
-        QVERIFY(recording.start());
-        Sound::playFile(m_dir.filePath(file));
-        QTRY_VERIFY_WITH_TIMEOUT(recording.recordedSeconds() >= 0.8, 15000);
-        const Recording::Stats stats = recording.measure();
-        QVERIFY2(stats.rms > 0.01, qPrintable(QStringLiteral("round %1 (%2): %3 s, RMS %4")
-                                                  .arg(round).arg(file).arg(stats.seconds)
-                                                  .arg(stats.rms)));
-    }
-}
-
-void TestSound::unplayableFilesStaySilent_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << QStringLiteral("missing.wav");
-    QTest::newRow("not a wave file") << QStringLiteral("garbage.wav");
-    QTest::newRow("a folder") << QString();
-    QTest::newRow("empty name") << QStringLiteral("<empty>");
-}
-
-void TestSound::unplayableFilesStaySilent()
-{
-    REQUIRE_SOUND_SERVER();
-    QFETCH(QString, name);
-    QString path = m_dir.filePath(name);
-    if (name == QLatin1String("<empty>"))
-        path.clear();
-
-    Recording recording(m_dir.filePath(QStringLiteral("silent.wav")));
+    Recording recording(path(recordingName));
     QVERIFY(recording.start());
+    StandardErrorCapture standardError;
     QElapsedTimer call;
     call.start();
-    Sound::playFile(path);
+    const QString reason = Sound::playFile(file);
     QVERIFY2(call.elapsed() < 500, qPrintable(QString::number(call.elapsed())));
+    const QString written = standardError.text();
+
+    // The reason comes back to the caller, and goes to standard error in one
+    // line with the file's name.
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(written.count(QLatin1Char('\n')), 1);
+    QVERIFY2(written.contains(reason) && written.contains(file), qPrintable(written));
+
     // Nothing can announce that nothing plays: watch the sink for a while
     // (longer than the played case needs to show sound) and then measure.
     QTest::qWait(1500);
@@ -237,19 +277,124 @@ void TestSound::unplayableFilesStaySilent()
                                                 .arg(stats.rms)));
 }
 
+void TestSound::playsEveryLayout_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+
+    const int wav = SF_FORMAT_WAV;
+    const int wavex = SF_FORMAT_WAVEX;
+    QTest::newRow("WAV 8-bit unsigned mono") << (wav | SF_FORMAT_PCM_U8) << 1 << 22050;
+    QTest::newRow("WAV 16-bit stereo") << (wav | SF_FORMAT_PCM_16) << 2 << 44100;
+    QTest::newRow("WAV 24-bit mono") << (wav | SF_FORMAT_PCM_24) << 1 << 48000;
+    QTest::newRow("WAV 24-bit stereo") << (wav | SF_FORMAT_PCM_24) << 2 << 44100;
+    QTest::newRow("WAV 32-bit integer mono") << (wav | SF_FORMAT_PCM_32) << 1 << 44100;
+    QTest::newRow("WAV 32-bit float stereo") << (wav | SF_FORMAT_FLOAT) << 2 << 48000;
+    QTest::newRow("extensible 32-bit integer stereo") << (wavex | SF_FORMAT_PCM_32) << 2 << 44100;
+    QTest::newRow("extensible 32-bit float mono") << (wavex | SF_FORMAT_FLOAT) << 1 << 96000;
+    QTest::newRow("FLAC 16-bit stereo") << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 2 << 44100;
+    QTest::newRow("Ogg Vorbis stereo") << (SF_FORMAT_OGG | SF_FORMAT_VORBIS) << 2 << 44100;
+    // The header claims a second, the file holds half of it.
+    QTest::newRow("WAV cut short in its samples") << -1 << 2 << 44100;
+}
+
+void TestSound::playsEveryLayout()
+{
+    REQUIRE_SOUND_SERVER();
+    QFETCH(int, format);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+
+    const QString file = path(QStringLiteral("layout.snd"));
+    if (format < 0) {
+        QVERIFY(writeTone(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate, 2.0).isEmpty());
+        QVERIFY(writeBytes(file, readBytes(file).left(44 + rate * channels * 2)));
+    } else {
+        if (!canWrite(format, channels, rate))
+            QSKIP("this build of libsndfile cannot write the format");
+        QVERIFY(writeTone(file, format, channels, rate, 1.0).isEmpty());
+    }
+    checkPlayed(file, QStringLiteral("layout-played.wav"));
+}
+
+// The player must play a second time, the same file and another one, as
+// alarm after alarm does.
+void TestSound::playsAgainAndReplaces()
+{
+    REQUIRE_SOUND_SERVER();
+    const QStringList files = {QStringLiteral("tone.wav"), QStringLiteral("tone.wav"),
+                               QStringLiteral("other.wav")};
+    int round = 0;
+    for (const QString &file : files) {
+        checkPlayed(path(file), QStringLiteral("again%1.wav").arg(++round));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("round %1 (%2)").arg(round).arg(file)));
+    }
+}
+
+// Each firing opens the file afresh: one replaced on disk by something that
+// is no sound goes silent, and one that failed plays once it is a sound again.
+void TestSound::playsTheFileAsItIsAtEachFiring()
+{
+    REQUIRE_SOUND_SERVER();
+    const QString file = path(QStringLiteral("replaced.wav"));
+    QVERIFY(writeTone(file, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 44100, 1.0).isEmpty());
+    checkPlayed(file, QStringLiteral("replaced1.wav"));
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(writeBytes(file, QByteArray(4096, '\x5a')));
+    checkSilent(file, QStringLiteral("replaced2.wav"));
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString replacement = path(QStringLiteral("replacement.wav"));
+    QVERIFY(writeTone(replacement, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 1, 48000, 1.0).isEmpty());
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::rename(replacement, file));
+    checkPlayed(file, QStringLiteral("replaced3.wav"));
+}
+
+void TestSound::unplayableFilesStaySilent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << QStringLiteral("missing.wav");
+    QTest::newRow("not a sound file") << QStringLiteral("garbage.wav");
+    QTest::newRow("header cut short") << QStringLiteral("cut-header.wav");
+    QTest::newRow("a folder") << QStringLiteral("folder.wav");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo.wav");
+    QTest::newRow("a device") << QStringLiteral("/dev/zero");
+    QTest::newRow("empty name") << QString();
+}
+
+void TestSound::unplayableFilesStaySilent()
+{
+    REQUIRE_SOUND_SERVER();
+    QFETCH(QString, name);
+    QVERIFY(writeBytes(path(QStringLiteral("cut-header.wav")),
+                       readBytes(path(QStringLiteral("tone.wav"))).left(30)));
+    QDir(m_dir.path()).mkpath(QStringLiteral("folder.wav"));
+    if (!QFileInfo::exists(path(QStringLiteral("fifo.wav"))))
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600), 0);
+
+    checkSilent(name.isEmpty() ? QString() : QDir(m_dir.path()).filePath(name),
+                QStringLiteral("silent.wav"));
+}
+
 void TestSound::withoutSoundServerNeverBlocks()
 {
     if (!sink().isEmpty())
         QSKIP("runs only on a machine without a sound server");
-    // With no server the effect reports that it plays and never finishes;
-    // nothing may wait for it, neither the call nor a second alarm after it.
+    // With no server nothing can play, and nothing may wait for it: neither
+    // the call nor a second alarm after it. Each says why it stays silent.
     for (const QString &file : {QStringLiteral("tone.wav"), QStringLiteral("tone.wav"),
                                 QStringLiteral("other.wav"), QStringLiteral("garbage.wav")}) {
         QElapsedTimer call;
         call.start();
-        Sound::playFile(m_dir.filePath(file));
+        const QString reason = Sound::playFile(path(file));
         QVERIFY2(call.elapsed() < 500, qPrintable(QString::number(call.elapsed())));
-        // Let the background loading and the failing connection run.
+        QVERIFY2(!reason.isEmpty(), qPrintable(file));
         QTest::qWait(300);
     }
 }
