@@ -7,7 +7,9 @@
 #include "about/AboutBox.h"
 #include "platform/Application.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
@@ -15,7 +17,13 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+// The settings file of the program, in the user's configuration folder.
+const QString SettingsFileName = QStringLiteral("RestiqAlarm.INI");
+}
 
 int runRestiqAlarm(int argc, char *argv[])
 {
@@ -24,6 +32,31 @@ int runRestiqAlarm(int argc, char *argv[])
     applyProgramDateTimeDefaults();
 
     QApplication app(argc, argv);
+
+    // Until the settings have been loaded there is nothing to save, and
+    // start-up may be blocked in a read that only a signal can end: a
+    // termination signal ends the program at once, writing nothing.
+    TerminationSignals terminationSignals;
+    terminationSignals.setHandling(TerminationSignals::Handling::EndAtOnce);
+
+    // One program per user and settings file: two would each write the file
+    // at their end, and the last to end would undo what the user changed in
+    // the other. A second start brings the running program forward instead.
+    // The guard outlives the windows, whose destruction writes the file.
+    SingleInstance singleInstance(TIniFile::ResolvePath(SettingsFileName));
+    switch (singleInstance.claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::HandedOver:
+        return 0;
+    case SingleInstance::Claim::Unanswered:
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QCoreApplication::translate(
+                                    "Startup", "%1 is already running for %2, but does not answer.")
+                                    .arg(programName(), TIniFile::ResolvePath(SettingsFileName))));
+        return 1;
+    }
+
     // Only the clock window keeps the program running: the other windows are
     // dialogs, hidden between uses, and closing the clock window ends it.
     app.setQuitOnLastWindowClosed(true);
@@ -34,12 +67,11 @@ int runRestiqAlarm(int argc, char *argv[])
         builtIn.addFile(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), QSize(size, size));
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("restiq-alarm"), builtIn));
 
-    // A desktop session or a terminal ending the program ends it the normal
-    // way, so the settings are written just as when the user closes it. The
-    // handlers are in place before the first window: a signal that comes
-    // while start-up waits on a message box ends the program the same way.
+    // Once the settings are loaded, a desktop session or a terminal ending
+    // the program ends it the normal way, so the settings are written just
+    // as when the user closes it; also while a message box waits at the end
+    // of start-up.
     std::unique_ptr<TMain_Form> mainForm;
-    TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [&mainForm] {
         // Nobody may be there to answer a box: a failure to write the
         // settings goes to standard error.
@@ -65,11 +97,25 @@ int runRestiqAlarm(int argc, char *argv[])
     aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
     mainForm->setAboutBox(aboutBox.get());
 
+    terminationSignals.setHandling(TerminationSignals::Handling::Deliver);
+
+    // Another start of the program asks this one to come forward: the clock
+    // window is restored when minimised, shown when hidden in the tray, and
+    // the window the user last worked in (a dialog open over the clock,
+    // say) becomes the active window.
+    QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app, [] {
+        Application::instance().restore();
+        Application::instance().bringToFront();
+    });
+
     int result = 0;
     if (!terminationSignals.received()) {
         mainForm->show();
         result = app.exec();
     }
+    // A start from now on waits until the settings below are written, and
+    // then reads them.
+    singleInstance.stopListening();
 
     // The reverse order of creation: the dialog writes the alarms and options
     // before the clock window, which owns the settings file, goes away.

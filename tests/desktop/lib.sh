@@ -191,6 +191,21 @@ desk_start_sound()
     export DESK_SINK
 }
 
+desk_session_bus_answers() { [[ -s "$DESK_TMP/session-bus.address" ]]; }
+
+# desk_start_session_bus: starts a D-Bus session bus of the test's own and
+# exports DBUS_SESSION_BUS_ADDRESS for everything started after it (without
+# it, the programs see no session bus).
+desk_start_session_bus()
+{
+    dbus-daemon --session --nofork --print-address=1 \
+        >"$DESK_TMP/session-bus.address" 2>"$DESK_TMP/session-bus.log" &
+    desk_track $!
+    desk_wait_until "$DESK_TIMEOUT" desk_session_bus_answers || desk_fail "dbus-daemon did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$DESK_TMP/session-bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
 desk_recorder_connected() { pactl list short source-outputs 2>/dev/null | grep -q .; }
 
 # desk_record_start FILE: records the null sink's monitor into the WAV FILE;
