@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,13 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -68,6 +76,123 @@ QString singleLine(const QString &text)
     result.replace(QLatin1Char('\r'), QLatin1Char(' '));
     result.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return result;
+}
+
+// The reader trims blanks around a value and removes one pair of matching
+// outer quotes. A value that would lose something to either is written between
+// double quotes, which the reader takes off again; any other value is written
+// bare, as people and other programs write them.
+QString quotedForWrite(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar first = value.front();
+    const QChar last = value.back();
+    const bool blankAtAnEnd = first.isSpace() || last.isSpace();
+    const bool inQuotes = value.size() >= 2 && (first == QLatin1Char('"') || first == QLatin1Char('\''))
+        && last == first;
+    if (!blankAtAnEnd && !inQuotes)
+        return value;
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+// What was found where the file should be.
+enum class FileState : quint8 {
+    Missing,
+    Read,
+    Unreadable,  // a folder, a file that cannot be opened, a read error
+    NotRegular,  // a FIFO, a device, a socket
+    TooLarge,
+};
+
+// Reads the whole file into bytes, if it is a regular file of at most
+// TIniFile::MaxFileSize bytes. A FIFO or a device is never read: a FIFO
+// with no writer, or /dev/zero, would hold the program up for good.
+FileState readSettingsFile(const QString &path, QByteArray &bytes)
+{
+    bytes.clear();
+    QFile file;
+    qint64 expectedSize = 0;
+#ifdef Q_OS_UNIX
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer before the
+    // check below could turn it away.
+    const QByteArray nativePath = QFile::encodeName(path);
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileState::Missing;
+        // A socket cannot be opened at all; it is no settings file either.
+        const bool special = ::stat(nativePath.constData(), &status) == 0 && !S_ISREG(status.st_mode)
+            && !S_ISDIR(status.st_mode);
+        return special ? FileState::NotRegular : FileState::Unreadable;
+    }
+    FileState refused = FileState::Read;
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+        refused = FileState::Unreadable;
+    else if (!S_ISREG(status.st_mode))
+        refused = FileState::NotRegular;
+    else if (status.st_size > TIniFile::MaxFileSize)
+        refused = FileState::TooLarge;
+    if (refused != FileState::Read) {
+        ::close(fd);
+        return refused;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileState::Unreadable;
+    }
+    expectedSize = status.st_size;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return FileState::Missing;
+    if (info.isDir())
+        return FileState::Unreadable;
+    if (!info.isFile())
+        return FileState::NotRegular;
+    if (info.size() > TIniFile::MaxFileSize)
+        return FileState::TooLarge;
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileState::Unreadable;
+    expectedSize = info.size();
+#endif
+    // The size found above is only a hint: a file that grows while it is read
+    // is held to the limit all the same.
+    bytes.reserve(expectedSize + 1);
+    char chunk[64 * 1024];
+    while (bytes.size() <= TIniFile::MaxFileSize) {
+        const qint64 got = file.read(chunk, sizeof chunk);
+        if (got < 0) {
+            bytes.clear();
+            return FileState::Unreadable;
+        }
+        if (got == 0)
+            return FileState::Read;
+        bytes.append(chunk, got);
+    }
+    bytes.clear();
+    return FileState::TooLarge;
+}
+
+// What the user is told about a file that was not read.
+QString refusalMessage(FileState state, const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (state == FileState::TooLarge) {
+        return QCoreApplication::translate(
+                   "TIniFile",
+                   "The settings file %1 was not read, because it is larger than %2 MB. The program goes on "
+                   "with its default settings and will leave that file as it is.")
+            .arg(shown)
+            .arg(TIniFile::MaxFileSize / (1024 * 1024));
+    }
+    return QCoreApplication::translate(
+               "TIniFile",
+               "The settings file %1 was not read, because it is not a regular file. The program goes on "
+               "with its default settings and will leave that file as it is.")
+        .arg(shown);
 }
 
 // Folds text for comparison without regard to case, one UTF-16 unit for one,
@@ -164,6 +289,18 @@ bool textToInt32(QStringView text, qint32 &result)
         return false;
     result = static_cast<qint32>(negative ? -static_cast<qint64>(magnitude) : static_cast<qint64>(magnitude));
     return true;
+}
+
+// Whether the system has the file's data safely on the disk. A file system
+// that cannot be asked is taken at its word.
+bool keptOnDisk(QFileDevice &file)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0 || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
 }
 
 IniFileTesting::BeforeReplaceHook &beforeReplaceHook()
@@ -332,6 +469,7 @@ private:
     void checkWritable();
     void commit();
     [[noreturn]] void failWrite() const;
+    void reportRefusal();
 
     QString m_path;
     bool m_createFolder = false;
@@ -340,6 +478,11 @@ private:
     // The file exists but could not be read: writing it would lose its
     // contents, so every write fails instead.
     bool m_unreadable = false;
+    // Why the thing in the file's place was turned away unread (empty when it
+    // was not), and whether the user has been told: once is enough, as
+    // nothing changes until that thing goes away.
+    QString m_refusal;
+    bool m_refusalReported = false;
     DiskStamp m_stamp;
     bool m_bom = false;
     LineEnd m_lineEnd = NativeLineEnd;
@@ -456,20 +599,24 @@ void IniDocument::load(const DiskStamp &stamp)
     m_lineEnd = NativeLineEnd;
 
     QByteArray bytes;
-    if (stamp.exists) {
-        QFile file(m_path);
-        if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly)) {
-            m_unreadable = true;
-        } else {
-            bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                m_unreadable = true;
-                bytes.clear();
-            }
-        }
+    const FileState state = stamp.exists ? readSettingsFile(m_path, bytes) : FileState::Missing;
+    m_unreadable = state == FileState::Unreadable;
+    if (state == FileState::NotRegular || state == FileState::TooLarge) {
+        m_refusal = refusalMessage(state, m_path);
+    } else {
+        m_refusal.clear();
+        m_refusalReported = false;
     }
     parse(bytes);
     m_loaded = true;
+}
+
+void IniDocument::reportRefusal()
+{
+    if (m_refusal.isEmpty() || m_refusalReported)
+        return;
+    m_refusalReported = true;
+    throw EIniFileException(m_refusal);
 }
 
 void IniDocument::parse(const QByteArray &bytes)
@@ -481,6 +628,8 @@ void IniDocument::parse(const QByteArray &bytes)
         m_bom = true;
         data = data.sliced(3);
     }
+    const bool utf16LE = data.startsWith("\xFF\xFE");
+    const bool utf16BE = data.startsWith("\xFE\xFF");
 
     bool lineEndSeen = false;
     const auto isCR = [](auto c) { return c == u'\r'; };
@@ -517,9 +666,19 @@ void IniDocument::parse(const QByteArray &bytes)
     // Decoding the whole file at once is the common case; a file with bytes
     // that are not UTF-8 is decoded line by line, so that a file carried over
     // from an 8-bit system and edited since keeps both kinds of line readable.
+    // A UTF-16 file (as the classic profile functions write for Unicode) says
+    // so with its byte-order mark; it is written back as UTF-8.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    m_text = utf8.decode(data);
-    if (!utf8.hasError()) {
+    bool decodedWhole = true;
+    if (utf16LE || utf16BE) {
+        QStringDecoder utf16(utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        m_text = utf16.decode(data.sliced(2));
+    } else {
+        m_text = utf8.decode(data);
+        decodedWhole = !utf8.hasError();
+    }
+    if (decodedWhole) {
         split(QStringView(m_text), [&](qsizetype start, qsizetype length, LineEnd end) {
             spans.push_back(Span{start, length, end});
         });
@@ -576,11 +735,12 @@ void IniDocument::addLine(const Span &span, qsizetype blockSize)
         ++first;
 
     if (first < text.size() && text[first] == QLatin1Char('[')) {
-        // The name runs to the last ']' so that a name holding ']' reads back
-        // as written; a header without ']' still opens the section named by
-        // the rest of the line rather than giving its keys to the one before.
-        qsizetype close = text.lastIndexOf(QLatin1Char(']'));
-        if (close <= first)
+        // The name ends at the first ']', as with the classic profile
+        // functions, so that a comment after the header is no part of it. A
+        // header without ']' still opens the section named by the rest of the
+        // line rather than giving its keys to the one before.
+        qsizetype close = text.indexOf(QLatin1Char(']'), first + 1);
+        if (close < 0)
             close = text.size();
         const QString name = foldedSpan(text.sliced(first + 1, close - first - 1));
         if (!m_sections.contains(name))
@@ -624,6 +784,7 @@ std::optional<QStringView> IniDocument::read(const QString &section, const QStri
 {
     if (m_batchDepth == 0)
         refresh();
+    reportRefusal();
 
     const Block *block = blockFor(section);
     if (!block)
@@ -644,6 +805,7 @@ bool IniDocument::hasSection(const QString &section)
 {
     if (m_batchDepth == 0)
         refresh();
+    reportRefusal();
     return blockFor(section) != nullptr;
 }
 
@@ -667,9 +829,10 @@ void IniDocument::endLineBefore(Line *line)
 void IniDocument::write(const QString &sectionName, const QString &keyName, const QString &value)
 {
     const bool single = m_batchDepth == 0;
-    if (single) {
+    if (single)
         refresh();
-    } else if (!m_writableChecked) {
+    reportRefusal();
+    if (!single && !m_writableChecked) {
         // The batch writes the file only when it ends; finding out now whether
         // that can work lets the error come from the first write, as it would
         // without a batch, before the rest of a save goes on in vain.
@@ -679,7 +842,7 @@ void IniDocument::write(const QString &sectionName, const QString &keyName, cons
 
     const QString section = singleLine(sectionName);
     const QString key = singleLine(keyName);
-    const QString text = singleLine(value);
+    const QString text = quotedForWrite(singleLine(value));
 
     const QString &foldedKey = foldName(key, m_foldedKey);
     Block *block = blockFor(section);
@@ -781,6 +944,8 @@ void IniDocument::failWrite() const
 
 void IniDocument::checkWritable()
 {
+    if (!m_refusal.isEmpty())
+        return;
     if (m_unreadable || m_path.isEmpty())
         failWrite();
     if (m_createFolder)
@@ -795,6 +960,10 @@ void IniDocument::checkWritable()
 
 void IniDocument::commit()
 {
+    // What was turned away unread is never written over; the user was told
+    // so, and the writes live on in memory.
+    if (!m_refusal.isEmpty())
+        return;
     if (m_unreadable || m_path.isEmpty())
         failWrite();
     if (m_createFolder)
@@ -805,6 +974,14 @@ void IniDocument::commit()
         failWrite();
     const QByteArray data = serialize();
     if (file.write(data) != data.size())
+        failWrite();
+    // WORKAROUND: up to 16 KB of what was written waits in QSaveFile's buffer,
+    // and Qt 6.4's commit() does not notice when writing that buffer out
+    // fails (a full disk): it would put the cut file in place of the old one.
+    // So the buffer goes out here, and the system is asked to keep the data
+    // (some file systems find a full disk only then), while the old file is
+    // still there to keep.
+    if (!file.flush() || !keptOnDisk(file))
         failWrite();
     if (const auto &hook = beforeReplaceHook(); hook && !hook(m_path))
         failWrite();

@@ -9,8 +9,8 @@
 
 class IniDocument;
 
-// A settings file could not be written. The message names the file's path;
-// the file on disk is left as it was.
+// A settings file could not be written, or was found unfit to be read. The
+// message names the file's path; the file on disk is left as it was.
 class EIniFileException : public Exception
 {
 public:
@@ -27,12 +27,27 @@ public:
 //    section belong to none;
 //  - a missing key gives the default, a key with an empty value the empty
 //    text; a read returns at most 1023 characters;
+//  - a section name runs from '[' to the first ']' (the rest of the header
+//    line is ignored);
 //  - CR LF, LF and CR line ends all read;
 //  - writing replaces a key in place (keeping the spelling of its name),
 //    appends a new key after the last key of its section and a new section at
-//    the end of the file, and keeps comments and every line it does not touch.
+//    the end of the file, and keeps comments and every line it does not touch;
+//  - a value that the reading rules would change (blanks at its start or end,
+//    or a pair of matching quotes around it) is written between double
+//    quotes, so that it reads back as it was; any other value is written bare.
 // Files carried over from 8-bit systems are read as Windows-1252 wherever
-// their bytes are not valid UTF-8; the file is always written as UTF-8.
+// their bytes are not valid UTF-8; a file that starts with a UTF-16
+// byte-order mark is read as UTF-16. The file is always written as UTF-8 (with
+// the UTF-8 byte-order mark only if it had one).
+//
+// Only a regular file of at most MaxFileSize bytes is read. Anything else in
+// the file's place (a FIFO, a device, a larger file) is left alone, neither
+// read nor ever written over: the first read or write raises EIniFileException
+// with a message that names the path and says why; after that, reads give the
+// defaults and writes are kept in memory only, for the rest of the run. A
+// folder in the file's place reads as an empty file, and every write to it
+// fails as to any place that cannot be written.
 //
 // The parsed file is kept in memory and shared by every accessor of the same
 // path. A write outside a batch (TIniFileBatch) is on disk when it returns;
@@ -50,6 +65,9 @@ public:
     explicit TIniFile(const QString &fileName);
     ~TIniFile();
     Q_DISABLE_COPY_MOVE(TIniFile)
+
+    // The largest file read: far more than ten thousand alarms take.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
     const QString &FileName() const { return m_fileName; }
     // The path the file name resolves to.
@@ -103,7 +121,7 @@ private:
 namespace IniFileTesting {
 
 // Called by every write of a file after the complete new file has been written
-// and before it replaces the old one. Returning false makes the write fail
+// (and is known to be on the disk whole) and before it replaces the old one. Returning false makes the write fail
 // there, as a failed rename would; a test may also end the process in it to
 // stand for a crash. An empty function removes the hook.
 using BeforeReplaceHook = std::function<bool(const QString &path)>;

@@ -1,12 +1,20 @@
 #include "platform/IniFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +43,54 @@ public:
 
 private:
     bool m_switched = false;
+};
+
+// A file system of its own, small enough to fill: a tmpfs mounted on a
+// folder while this lives. Mounting takes root outside a restricted container;
+// mounted() says whether it worked.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, qint64 size)
+        : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0755";
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    Q_DISABLE_COPY_MOVE(SmallDisk)
+
+    bool mounted() const { return m_mounted; }
+
+    // Fills the disk with one file, then gives room bytes (whole pages) back.
+    bool fillLeaving(qint64 room)
+    {
+        const QByteArray filler = m_folder + "/filler";
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const QByteArray chunk(64 * 1024, 'f');
+        qint64 size = 0;
+        while (true) {
+            const ssize_t written = ::write(fd, chunk.constData(), size_t(chunk.size()));
+            if (written <= 0)
+                break;
+            size += written;
+        }
+        const bool full = errno == ENOSPC;
+        const bool freed = ::ftruncate(fd, size - room) == 0;
+        ::close(fd);
+        return full && freed && size >= room;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
 };
 
 // A list of writes in a data table: {kind, section, key, value} with kind
@@ -71,6 +127,12 @@ private Q_SLOTS:
     void readBool();
     void write_data();
     void write();
+    void valuesReadBackAsWritten_data();
+    void valuesReadBackAsWritten();
+    void sectionNameEndsAtFirstBracket_data();
+    void sectionNameEndsAtFirstBracket();
+    void encodings_data();
+    void encodings();
 
     void bareNameLivesInConfigFolder();
     void nameWithFolderIsUsedAsGiven();
@@ -85,6 +147,10 @@ private Q_SLOTS:
     void readOnlyFileStaysUnchanged();
     void failedReplaceKeepsOldFile();
     void interruptedSaveLeavesOldFileWhole();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void onlyRegularFilesOfBoundedSizeAreRead_data();
+    void onlyRegularFilesOfBoundedSizeAreRead();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -158,7 +224,6 @@ void tst_IniFile::readString_data()
     QTest::newRow("mixed line ends") << QByteArray("[A]\r\nj=1\rk=v\n") << "A" << "k" << "v";
     QTest::newRow("no final line end") << QByteArray("[A]\nk=v") << "A" << "k" << "v";
     QTest::newRow("header without bracket") << QByteArray("[A]\nk=1\n[B\nk=2\n") << "B" << "k" << "2";
-    QTest::newRow("bracket in section name") << QByteArray("[a]b]\nk=v\n") << "a]b" << "k" << "v";
     QTest::newRow("UTF-8") << QByteArray("[A]\nk=Caf\xc3\xa9 \xe2\x82\xac\n") << "A" << "k"
                            << QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac");
     QTest::newRow("Windows-1252") << QByteArray("[A]\nk=Caf\xe9 \x80\x96\n") << "A" << "k"
@@ -307,8 +372,8 @@ void tst_IniFile::write_data()
         << QByteArray("\xef\xbb\xbf[A]\n") << Writes{{"s", "A", "k", "v"}} << QByteArray("\xef\xbb\xbf[A]\nk=v\n");
     QTest::newRow("line breaks become blanks")
         << QByteArray() << Writes{{"s", "A", "k", "one\ntwo\r\n[B]"}} << QByteArray("[A]\nk=one two  [B]\n");
-    QTest::newRow("value written unchanged")
-        << QByteArray() << Writes{{"s", "A", "k", " \"quoted\" "}} << QByteArray("[A]\nk= \"quoted\" \n");
+    QTest::newRow("value with blanks and quotes inside written bare")
+        << QByteArray() << Writes{{"s", "A", "k", "say \"hi\" 'now'"}} << QByteArray("[A]\nk=say \"hi\" 'now'\n");
 }
 
 void tst_IniFile::write()
@@ -332,6 +397,132 @@ void tst_IniFile::write()
     TIniFile fresh(path(name));
     for (qsizetype i = 0; i < writes.size(); ++i)
         QCOMPARE(fresh.ReadString(writes[i][1], writes[i][2], QStringLiteral("dflt")), fromMemory[i]);
+}
+
+void tst_IniFile::valuesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");      // as written to the file
+    QTest::addColumn<QString>("readBack");  // null: the value itself
+
+    QTest::newRow("plain") << "Time to stretch" << "k=Time to stretch" << QString();
+    QTest::newRow("empty") << "" << "k=" << QString();
+    QTest::newRow("blanks inside") << "a  b" << "k=a  b" << QString();
+    QTest::newRow("blank at the start") << " x" << "k=\" x\"" << QString();
+    QTest::newRow("blank at the end") << "x " << "k=\"x \"" << QString();
+    QTest::newRow("tab at the end") << "x\t" << "k=\"x\t\"" << QString();
+    QTest::newRow("no-break space at the start") << QStringLiteral("\u00A0x") << QStringLiteral("k=\"\u00A0x\"") << QString();
+    QTest::newRow("blanks only") << "   " << "k=\"   \"" << QString();
+    QTest::newRow("in double quotes") << "\"x\"" << "k=\"\"x\"\"" << QString();
+    QTest::newRow("in single quotes") << "'x'" << "k=\"'x'\"" << QString();
+    QTest::newRow("two double quotes") << "\"\"" << "k=\"\"\"\"" << QString();
+    QTest::newRow("quotes that differ") << "\"x'" << "k=\"x'" << QString();
+    QTest::newRow("quote at the start only") << "\"x" << "k=\"x" << QString();
+    QTest::newRow("lone quote") << "'" << "k='" << QString();
+    QTest::newRow("blank outside quotes") << " \"quoted\" " << "k=\" \"quoted\" \"" << QString();
+    QTest::newRow("line break at the end") << "x\n" << "k=\"x \"" << "x ";
+
+    // The longest value a read returns, blanks at both ends included.
+    const QString longest = QLatin1Char(' ') + QString(1021, QLatin1Char('m')) + QLatin1Char(' ');
+    QTest::newRow("1023 characters with blanks") << longest << QStringLiteral("k=\"%1\"").arg(longest) << QString();
+}
+
+void tst_IniFile::valuesReadBackAsWritten()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+    QFETCH(QString, readBack);
+    if (readBack.isNull())
+        readBack = value;
+
+    const QString name = QStringLiteral("t.ini");
+    {
+        TIniFile ini(path(name));
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), value);
+        QCOMPARE(QString::fromUtf8(contents(name)), QStringLiteral("[A]\n") + line + QLatin1Char('\n'));
+        QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("dflt")), readBack);
+    }
+    TIniFile fresh(path(name));
+    QCOMPARE(fresh.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("dflt")), readBack);
+}
+
+void tst_IniFile::sectionNameEndsAtFirstBracket_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("name");     // the section the key is in
+    QTest::addColumn<QString>("notName");  // a section it is not in
+
+    QTest::newRow("comment after the header") << QByteArray("[Alarm.1] ; morning [stretch]") << "Alarm.1"
+                                              << "Alarm.1] ; morning [stretch";
+    QTest::newRow("bracket after the name") << QByteArray("[a]b]") << "a" << "a]b";
+    QTest::newRow("doubled bracket") << QByteArray("[A]]") << "A" << "A]";
+    QTest::newRow("text right after the bracket") << QByteArray("[A]x") << "A" << "A]x";
+    QTest::newRow("blanks around the name") << QByteArray("  [ A ]  ") << "A" << " A ]";
+    QTest::newRow("no closing bracket") << QByteArray("[A") << "A" << "";
+}
+
+void tst_IniFile::sectionNameEndsAtFirstBracket()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, name);
+    QFETCH(QString, notName);
+
+    const QString file = QStringLiteral("t.ini");
+    put(file, header + "\nk=v\n");
+    TIniFile ini(path(file));
+    QCOMPARE(ini.ReadString(name, QStringLiteral("k"), QStringLiteral("dflt")), QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(notName, QStringLiteral("k"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    QVERIFY(ini.SectionExists(name));
+
+    // A write lands in that section, header line and all kept, rather than in
+    // a second copy of the section at the end.
+    ini.WriteString(name, QStringLiteral("k"), QStringLiteral("w"));
+    QCOMPARE(contents(file), header + "\nk=w\n");
+}
+
+void tst_IniFile::encodings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");     // what Alarm.1/Message reads
+    QTest::addColumn<QByteArray>("rewritten");  // the file after one write
+
+    const QString message = QStringLiteral("Caf\u00E9 \u20AC \U0001F600");
+    const QString text = QStringLiteral("[Alarm.1]\r\nMessage=%1\r\n").arg(message);
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray added = "Dismiss=1\r\n";
+    auto encoded = [&](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding);
+        return QByteArray(encoder.encode(text));
+    };
+
+    QTest::newRow("UTF-8") << utf8 << message << utf8 + added;
+    QTest::newRow("UTF-8 with byte-order mark") << "\xEF\xBB\xBF" + utf8 << message << "\xEF\xBB\xBF" + utf8 + added;
+    QTest::newRow("Windows-1252") << QByteArray("[Alarm.1]\r\nMessage=Caf\xE9 \x80\r\n")
+                                  << QStringLiteral("Caf\u00E9 \u20AC")
+                                  << QStringLiteral("[Alarm.1]\r\nMessage=Caf\u00E9 \u20AC\r\n").toUtf8() + added;
+    QTest::newRow("UTF-16 LE with byte-order mark")
+        << "\xFF\xFE" + encoded(QStringConverter::Utf16LE) << message << utf8 + added;
+    QTest::newRow("UTF-16 BE with byte-order mark")
+        << "\xFE\xFF" + encoded(QStringConverter::Utf16BE) << message << utf8 + added;
+}
+
+void tst_IniFile::encodings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, rewritten);
+
+    const QString name = QStringLiteral("t.ini");
+    put(name, file);
+    {
+        TIniFile ini(path(name));
+        QCOMPARE(ini.ReadString(QStringLiteral("alarm.1"), QStringLiteral("MESSAGE"), {}), message);
+        ini.WriteBool(QStringLiteral("Alarm.1"), QStringLiteral("Dismiss"), true);
+        QCOMPARE(contents(name), rewritten);
+    }
+    TIniFile fresh(path(name));
+    QCOMPARE(fresh.ReadString(QStringLiteral("Alarm.1"), QStringLiteral("Message"), {}), message);
+    QCOMPARE(fresh.ReadBool(QStringLiteral("Alarm.1"), QStringLiteral("Dismiss"), false), true);
 }
 
 void tst_IniFile::bareNameLivesInConfigFolder()
@@ -595,6 +786,174 @@ void tst_IniFile::interruptedSaveLeavesOldFileWhole()
     TIniFile ini(path(name));
     QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("old"));
     QCOMPARE(ini.ReadInteger(QStringLiteral("B"), QStringLiteral("key1"), -1), -1);
+}
+
+void tst_IniFile::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<qint64>("newSize");  // the size of the file to write
+    QTest::addColumn<qint64>("room");     // free on the disk before the write
+    QTest::addColumn<bool>("fits");
+
+    // The writer keeps 16 KB in a buffer before it writes anything out: a
+    // smaller file meets the full disk only when that buffer is written.
+    constexpr qint64 buffer = 16 * 1024;
+    QTest::newRow("full disk, below the buffer") << qint64(3000) << qint64(0) << false;
+    QTest::newRow("full disk, above the buffer") << qint64(40000) << qint64(0) << false;
+    QTest::newRow("room for part, just below the buffer") << buffer - 1 << qint64(8192) << false;
+    QTest::newRow("room for part, at the buffer") << buffer << qint64(8192) << false;
+    QTest::newRow("room for part, just above the buffer") << buffer + 1 << qint64(8192) << false;
+    QTest::newRow("room for part, well above the buffer") << qint64(100000) << qint64(65536) << false;
+    QTest::newRow("room enough, below the buffer") << qint64(12000) << qint64(16384) << true;
+    QTest::newRow("room enough, above the buffer") << qint64(20000) << qint64(24576) << true;
+}
+
+void tst_IniFile::fullDiskKeepsOldFile()
+{
+    QFETCH(qint64, newSize);
+    QFETCH(qint64, room);
+    QFETCH(bool, fits);
+
+    SmallDisk disk(path(QStringLiteral("disk")), 1024 * 1024);
+    if (!disk.mounted())
+        QSKIP("cannot mount a small file system here (it takes root, outside a restricted container)");
+
+    const QString name = QStringLiteral("disk/t.ini");
+    const QByteArray comment = "; " + QByteArray(2000, 'c') + "\n";
+    const QByteArray original = "[A]\nk=old\n" + comment;
+    put(name, original);
+    QVERIFY(disk.fillLeaving(room));
+
+    const QByteArray head = "[A]\nk=";
+    const QByteArray value(newSize - head.size() - 1 - comment.size(), 'n');
+    TIniFile ini(path(name));
+    QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("old"));
+    if (fits) {
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QString::fromLatin1(value));
+        QCOMPARE(contents(name), head + value + "\n" + comment);
+        return;
+    }
+    try {
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QString::fromLatin1(value));
+        QFAIL("the write to a full disk did not fail");
+    } catch (const EIniFileException &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Unable to write to ") + path(name));
+    }
+    QCOMPARE(contents(name), original);
+    QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("old"));
+    QCOMPARE(QDir(path(QStringLiteral("disk"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("filler"), QStringLiteral("t.ini")}));
+}
+
+void tst_IniFile::onlyRegularFilesOfBoundedSizeAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");  // empty: the file is read
+
+    QTest::newRow("FIFO") << "fifo" << "not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero" << "not a regular file";
+    QTest::newRow("link to /dev/null") << "null" << "not a regular file";
+    QTest::newRow("socket") << "socket" << "not a regular file";
+    QTest::newRow("link to a FIFO") << "fifo link" << "not a regular file";
+    QTest::newRow("one byte over the limit") << "over" << "larger than 16 MB";
+    QTest::newRow("at the limit") << "limit" << "";
+    QTest::newRow("link to a regular file") << "file link" << "";
+}
+
+void tst_IniFile::onlyRegularFilesOfBoundedSizeAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    const QString name = QStringLiteral("t.ini");
+    const QByteArray file = QFile::encodeName(path(name));
+    // A file of exactly `size` bytes whose last key is k=v.
+    auto sized = [](qint64 size) {
+        QByteArray bytes = "[A]\n; ";
+        bytes += QByteArray(size - bytes.size() - 5, 'p');
+        return bytes + "\nk=v\n";
+    };
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(file.constData(), 0644), 0);
+    } else if (kind == QLatin1String("fifo link")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0644), 0);
+        QVERIFY(QFile::link(path(QStringLiteral("pipe")), path(name)));
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(name)));
+    } else if (kind == QLatin1String("null")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path(name)));
+    } else if (kind == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(file.size()) < sizeof address.sun_path);
+        qstrcpy(address.sun_path, file.constData());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (kind == QLatin1String("over")) {
+        put(name, sized(TIniFile::MaxFileSize + 1));
+    } else if (kind == QLatin1String("limit")) {
+        put(name, sized(TIniFile::MaxFileSize));
+    } else if (kind == QLatin1String("file link")) {
+        put(QStringLiteral("real.ini"), "[A]\nk=v\n");
+        QVERIFY(QFile::link(path(QStringLiteral("real.ini")), path(name)));
+    }
+    struct stat before;
+    QCOMPARE(::lstat(file.constData(), &before), 0);
+    // Only a regular file can be read here without waiting or reading forever.
+    struct stat target;
+    const bool regular = ::stat(file.constData(), &target) == 0 && S_ISREG(target.st_mode);
+    const QByteArray fingerprint = regular ? QCryptographicHash::hash(contents(name), QCryptographicHash::Sha1) : QByteArray();
+    const QString section = QStringLiteral("A");
+    const QString key = QStringLiteral("k");
+
+    if (reason.isEmpty()) {
+        TIniFile ini(path(name));
+        QCOMPARE(ini.ReadString(section, key, QStringLiteral("dflt")), QStringLiteral("v"));
+        ini.WriteString(section, QStringLiteral("j"), QStringLiteral("w"));
+        TIniFile fresh(path(name));
+        QCOMPARE(fresh.ReadString(section, QStringLiteral("j"), QStringLiteral("dflt")), QStringLiteral("w"));
+        QCOMPARE(fresh.ReadString(section, key, QStringLiteral("dflt")), QStringLiteral("v"));
+        return;
+    }
+
+    {
+        TIniFile ini(path(name));
+        // The first read says what is wrong, naming the file ...
+        try {
+            ini.ReadString(section, key, QStringLiteral("dflt"));
+            QFAIL("the first read raised nothing");
+        } catch (const EIniFileException &e) {
+            QVERIFY2(e.Message().contains(path(name)) && e.Message().contains(reason), qPrintable(e.Message()));
+        }
+        // ... once: from then on the program runs on its defaults, and what it
+        // writes is kept in memory, also through a second accessor.
+        QCOMPARE(ini.ReadString(section, key, QStringLiteral("dflt")), QStringLiteral("dflt"));
+        QVERIFY(!ini.SectionExists(section));
+        ini.WriteString(section, key, QStringLiteral("single"));
+        TIniFile second(path(name));
+        QCOMPARE(second.ReadString(section, key, QStringLiteral("dflt")), QStringLiteral("single"));
+        TIniFileBatch batch(path(name));
+        second.WriteString(QStringLiteral("B"), key, QStringLiteral("batched"));
+        batch.Finish();
+        QCOMPARE(ini.ReadString(QStringLiteral("B"), key, QStringLiteral("dflt")), QStringLiteral("batched"));
+    }
+    {
+        // Met again by a write, the refusal comes from that write.
+        TIniFile ini(path(name));
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.WriteString(section, key, QStringLiteral("x")));
+    }
+
+    // Whatever stood in the file's place is still there, as it was.
+    struct stat after;
+    QCOMPARE(::lstat(file.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_size, before.st_size);
+    if (regular)
+        QCOMPARE(QCryptographicHash::hash(contents(name), QCryptographicHash::Sha1), fingerprint);
+    const QStringList left = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(left.size() == (kind == QLatin1String("fifo link") ? 2 : 1), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The disk that holds the settings file is full. Closed by the user, the
+# program cannot save and says so in its error box, and ended by SIGTERM it
+# says so on standard error, "Unable to write to <path>" either way; the
+# file that was there comes through byte for byte, and no temporary file is
+# left behind. The file is small (under the 16 KB a save first gathers in
+# memory), which is where a failure used to go unnoticed and leave the file
+# cut. The configuration folder is a small file system of its own, filled
+# up; mounting one takes root, and the test is skipped where it cannot.
+source "$(dirname "$0")/lib.sh"
+desk_init "$1"
+disk=$XDG_CONFIG_HOME
+mount -t tmpfs -o size=256k,mode=0755 tmpfs "$disk" 2>/dev/null \
+    || desk_skip "cannot mount a small file system here (it takes root)"
+# The file system goes before the harness clears the test's folders away.
+trap 'status=$?; umount -l "$disk" 2>/dev/null; (exit $status); desk_cleanup' EXIT
+desk_start_x
+file=$(desk_config_file)
+message="Unable to write to $file"
+
+desk_write_config <<'EOF'
+; Kept by hand: the program must not lose these lines.
+[Settings]
+AlarmCount=1
+Alarm1On=1
+
+[Alarm.1]
+StartHour=9
+StartMinute=30
+EndHour=17
+EndMinute=0
+Repeating=1
+Interval=45
+Message=Stretch your back
+OnMonday=1
+OnTuesday=1
+OnWednesday=1
+OnThursday=1
+OnFriday=1
+EOF
+original=$DESK_TMP/original.ini
+cp "$file" "$original"
+# Fill the disk: dd stops when no room is left.
+dd if=/dev/zero of="$disk/filler" bs=4k status=none 2>/dev/null
+avail=$(df --output=avail -B1 "$disk" | tail -n 1 | tr -d ' ')
+(( avail == 0 )) || desk_fail "the disk still has $avail bytes free after filling it"
+
+file_as_it_was()
+{
+    cmp -s "$original" "$file" \
+        || desk_fail "the settings file changed ($1): $(diff "$original" "$file" 2>&1 | head -n 20 | paste -sd'|')"
+    local others; others=$(ls -A "$disk" | grep -vxE 'RestiqAlarm.INI|filler')
+    [[ -z "$others" ]] || desk_fail "left on the disk ($1): $others"
+}
+
+# A window of the program that is not its clock window.
+other_window()
+{
+    local x
+    for x in $(desk_windows "$DESK_APP_PID"); do
+        [[ "$x" != "$main" ]] && { echo "$x"; return 0; }
+    done
+    return 1
+}
+
+# (a) The user closes the clock window.
+desk_start_app
+main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window"
+desk_wait_state "$main" Normal || desk_fail "clock window not shown"
+desk_wait_title "$main" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$' >/dev/null \
+    || desk_fail "the title never showed the time left (title: $(desk_title "$main"))"
+other=$(other_window) && desk_fail "a window titled '$(desk_title "$other")' at the start"
+desk_close "$main"
+
+boxes=0
+while true; do
+    wait_box_or_exit() { other_window >/dev/null || desk_not_running "$DESK_APP_PID"; }
+    desk_wait_until "$DESK_TIMEOUT" wait_box_or_exit || desk_fail "neither an error box nor the end after the close"
+    box=$(other_window) || break
+    boxes=$(( boxes + 1 ))
+    (( boxes <= 2 )) || desk_fail "more than two error boxes"
+    desk_wait_state "$box" Normal || desk_fail "error box $boxes not shown"
+    xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG \
+        || desk_fail "window $boxes after the close, titled '$(desk_title "$box")', is not a dialog box"
+    desk_log "error box $boxes: $(desk_screenshot "error-box-$boxes")"
+    desk_key "$box" Return
+    gone() { ! desk_windows "$DESK_APP_PID" | grep -qx "$box"; }
+    desk_wait_until "$DESK_TIMEOUT" gone || desk_fail "Enter did not answer error box $boxes"
+done
+desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the error boxes were answered"
+(( boxes >= 1 )) || desk_fail "the program ended without a word although it could not save"
+desk_log "$boxes error box(es), exit status $DESK_EXIT_CODE"
+grep -qF "$message" "$DESK_TMP/app.log" && desk_fail "the failure went to standard error although boxes were shown"
+file_as_it_was "user close"
+
+# (b) The session ends the program with SIGTERM: nobody is there to answer a
+# box, so each failure goes to standard error, as many as there were boxes.
+: >"$DESK_TMP/app.log"
+desk_start_app
+main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the second start"
+desk_wait_state "$main" Normal || desk_fail "clock window not shown at the second start"
+desk_signal "$DESK_APP_PID" TERM
+desk_wait_exit "$DESK_APP_PID" 5 || desk_fail "still running 5 s after SIGTERM"
+reported=$(grep -cxF "$message" "$DESK_TMP/app.log")
+(( reported == boxes )) || desk_fail "'$message' reported $reported times on standard error, expected $boxes (as the boxes)"
+file_as_it_was "SIGTERM"
+
+desk_pass
