@@ -4,7 +4,6 @@
 #include "ProgramName.h"
 
 #include "alarm/AlarmSetting.h"
-#include "platform/Application.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/Foreground.h"
 #include "platform/Format.h"
@@ -20,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +35,11 @@ constexpr int BottomStripHeight = 37;      // PN_bottom
 constexpr int TextRowHeight = 41;          // Panel6 and Panel4
 constexpr int TextBorder = 10;
 constexpr int PictureBorder = 6;
+// The countdown's place in the bottom strip, and the gap it keeps from the
+// OK button.
+constexpr int CountdownLeft = 8;
+constexpr int CountdownTop = 19;
+constexpr int CountdownGap = 4;
 
 QLabel *designLabel(const QString &name, const QString &caption, const QFont &font, QWidget *parent)
 {
@@ -42,21 +47,49 @@ QLabel *designLabel(const QString &name, const QString &caption, const QFont &fo
     label->setObjectName(name);
     label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The window takes its size from the picture, not from the texts: a text
-    // that does not fit is cut off rather than growing the window.
+    // The window is sized when it is shown, from the picture and the texts
+    // together (fitToContents); the layout must not size it from a label.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return label;
 }
 
-QWidget *textPanel(const QString &name, QLabel *label, QWidget *parent)
+QWidget *textPanel(const QString &name, QWidget *content, QWidget *parent)
 {
     auto *panel = new QWidget(parent);
     panel->setObjectName(name);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(TextBorder, TextBorder, TextBorder, TextBorder);
-    layout->addWidget(label);
-    label->setParent(panel);
+    layout->addWidget(content);
+    content->setParent(panel);
     return panel;
+}
+
+// The width a one-line label needs to show the whole text in the font it is
+// drawn with: the advance, or the ink where a slanted face leans past it.
+int lineWidth(const QLabel *label, const QString &text)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    const int ink = metrics.boundingRect(text).right() + 1;
+    return qMax(metrics.horizontalAdvance(text), ink) + 2 * (label->margin() + label->frameWidth());
+}
+
+// The widest text a countdown from that many seconds shows: it never gains
+// a digit as it runs down, but another digit can be wider in the face drawn.
+int countdownWidth(const QLabel *label, qint64 seconds)
+{
+    const QString first = TAlarm_Form::countdownText(seconds * 1000);
+    const QFontMetrics metrics = label->fontMetrics();
+    QChar widestDigit = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QLatin1Char(digit);
+    }
+    QString widest = first;
+    for (QChar &c : widest) {
+        if (c.isDigit())
+            c = widestDigit;
+    }
+    return qMax(lineWidth(label, first), lineWidth(label, widest));
 }
 
 } // namespace
@@ -95,11 +128,20 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     MessageLB = designLabel(QStringLiteral("MessageLB"), QString(),
                             designFont(QStringLiteral("Arial Black"), 13), Panel3);
     MessageLB->setWordWrap(true);
+    MessageLB->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // A message longer than the free area of the screen can hold scrolls
+    // inside the pop-up, which keeps its OK button in view.
+    m_messageScroll = new QScrollArea(Panel3);
+    m_messageScroll->setObjectName(QStringLiteral("MessageScroll"));
+    m_messageScroll->setFrameShape(QFrame::NoFrame);
+    m_messageScroll->setWidgetResizable(true);
+    m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_messageScroll->setWidget(MessageLB);
     NextLB = designLabel(QStringLiteral("NextLB"), QStringLiteral("Next alarm in 5 minutes"),
                          designFont(QStringLiteral("Arial"), 11), Panel3);
     Panel6 = textPanel(QStringLiteral("Panel6"), TimeLB, Panel3);
     Panel6->setFixedHeight(TextRowHeight);
-    Panel5 = textPanel(QStringLiteral("Panel5"), MessageLB, Panel3);
+    Panel5 = textPanel(QStringLiteral("Panel5"), m_messageScroll, Panel3);
     Panel4 = textPanel(QStringLiteral("Panel4"), NextLB, Panel3);
     Panel4->setFixedHeight(TextRowHeight);
     auto *textLayout = new QVBoxLayout(Panel3);
@@ -196,45 +238,61 @@ void TAlarm_Form::FormShow()
 
     const QImage picture = shown ? shown->Bitmap : QImage();
     IM_Alarm->setPixmap(QPixmap::fromImage(picture));
-    fitToPicture(picture.size());
+    fitToContents(picture.size(), seconds);
 }
 
-void TAlarm_Form::fitToPicture(const QSize &picture)
+void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
 {
+    // The text column is as wide as the design has it, or as the time and
+    // next-alarm lines need in the faces really drawn (often wider than the
+    // design's); its message wraps to that width.
+    int column = TextColumnWidth;
+    for (const QLabel *line : {TimeLB, NextLB})
+        column = qMax(column, lineWidth(line, line->text()) + 2 * TextBorder);
+    Panel3->setFixedWidth(column);
+
     // Everything around the picture area: the text column, the bottom strip
     // and the picture panel's border, plus the window frame.
     const int inset = Panel1->frameWidth() + PictureBorder;
-    // Until the window system has framed the pop-up once, its frame is taken
-    // to be that of the clock window: the windows of one desktop look alike.
-    QSize frame = frameExtent();
-    if (frame.isNull()) {
-        if (const auto *mainForm = qobject_cast<const TForm *>(Application::instance().mainWindow()))
-            frame = mainForm->frameExtent();
-    }
-    const int aroundWidth = TextColumnWidth + 2 * inset + frame.width();
+    const QSize frame = expectedFrameExtent();
+    const int aroundWidth = column + 2 * inset + frame.width();
     const int aroundHeight = BottomStripHeight + 2 * inset + frame.height();
 
-    const int outerWidth = qMax(picture.width() + aroundWidth, MinimumWidth);
+    int outerWidth = qMax(picture.width() + aroundWidth, MinimumWidth);
+    // The countdown runs from its place at the left of the bottom strip to
+    // just before the OK button, at the right: the window is wide enough for
+    // the longest countdown this alarm shows.
+    const bool counting = alarm() && alarm()->AutoDismiss;
+    if (counting) {
+        const int rightOfCountdown = TextColumnWidth - BT_OK->x() + CountdownGap;
+        outerWidth = qMax(outerWidth, CountdownLeft + countdownWidth(LB_AutodismissTime, countdownSeconds)
+                                          + rightOfCountdown + frame.width());
+    }
     int outerHeight = qMax(picture.height() + aroundHeight, MinimumHeight);
 
     // The window is also tall enough for the whole message: sized to a small
     // picture (or none) alone, the time and next-alarm rows leave the message
-    // no room at all, and a pop-up that hides its message is no use. It never
-    // grows past the screen for it, though.
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    // no room at all, and a pop-up that hides its message is no use.
     if (!MessageLB->text().isEmpty()) {
-        const int messageHeight = MessageLB->heightForWidth(TextColumnWidth - 2 * TextBorder);
-        int textHeight = 2 * TextRowHeight + 2 * TextBorder + qMax(0, messageHeight) + BottomStripHeight
-                         + frame.height();
-        if (screen)
-            textHeight = qMin(textHeight, screen->availableGeometry().height());
+        const int messageHeight = MessageLB->heightForWidth(column - 2 * TextBorder);
+        const int textHeight = 2 * TextRowHeight + 2 * TextBorder + qMax(0, messageHeight) + BottomStripHeight
+                               + frame.height();
         outerHeight = qMax(outerHeight, textHeight);
+    }
+
+    // The whole window stays within the free area of its screen, not under a
+    // panel: a longer message scrolls, a larger picture is shrunk to fit.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isValid()) {
+        outerWidth = qMin(outerWidth, area.width());
+        outerHeight = qMin(outerHeight, area.height());
     }
     setFixedSize(outerWidth - frame.width(), outerHeight - frame.height());
 
-    if (screen) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - outerWidth) / 2, area.y() + (area.height() - outerHeight) / 2);
+    if (area.isValid()) {
+        setFramePosition({area.x() + (area.width() - outerWidth) / 2,
+                          area.y() + (area.height() - outerHeight) / 2});
     }
 }
 
@@ -306,10 +364,9 @@ void TAlarm_Form::placeBottomStrip()
     const int width = PN_bottom->width();
     Panel2->setGeometry(width - TextColumnWidth, 0, TextColumnWidth, BottomStripHeight);
     // The countdown may run on under the empty left part of the button's
-    // panel, but never under the button itself.
-    const int textLeft = 8;
-    const int textTop = 19;
-    const int textRight = Panel2->x() + BT_OK->x() - 4;
-    LB_AutodismissTime->setGeometry(textLeft, textTop, qMax(0, textRight - textLeft),
-                                    qMin(LB_AutodismissTime->sizeHint().height(), BottomStripHeight - textTop));
+    // panel, but never under the button itself; fitToContents made the
+    // window wide enough for it.
+    const int textRight = Panel2->x() + BT_OK->x() - CountdownGap;
+    LB_AutodismissTime->setGeometry(CountdownLeft, CountdownTop, qMax(0, textRight - CountdownLeft),
+                                    qMin(LB_AutodismissTime->sizeHint().height(), BottomStripHeight - CountdownTop));
 }

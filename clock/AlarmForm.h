@@ -6,6 +6,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QWidget;
 class TAlarmSetting;
@@ -60,8 +61,11 @@ private:
     void FormShow();
     void FormHide();
     const TAlarmSetting *alarm() const;
-    void fitToPicture(const QSize &picture);
+    void fitToContents(const QSize &picture, qint64 countdownSeconds);
     void placeBottomStrip();
 
     TSettings *m_settings;
+    // Holds MessageLB, which scrolls when the message is too long for the
+    // free area of the screen.
+    QScrollArea *m_messageScroll = nullptr;
 };

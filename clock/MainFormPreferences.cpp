@@ -39,15 +39,20 @@ void TMain_Form::FormCreate()
 {
     MessageBox::reportErrors([this] { Kw_IniFormSource->Load(); }, this);
 
-    // A window stored beyond the right or bottom edge of today's screen (a
-    // second monitor since unplugged, say) comes back onto it. A window off
-    // the top or left edge is left where it is.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QSize screenSize = screen->geometry().size();
-        if (Top() + Height() > screenSize.height())
-            setTop(screenSize.height() - Height() - 40);
-        if (Left() + Width() > screenSize.width())
-            setLeft(screenSize.width() - Width() - 20);
+    // A window stored beyond the right or bottom edge of the free area of its
+    // screen (a second monitor since unplugged, or under a panel) comes back
+    // onto it, frame and all. A window off the top or left edge is left where
+    // it is.
+    const QScreen *screen = QGuiApplication::screenAt(framePosition());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = size() + expectedFrameExtent();
+        if (Top() + outer.height() > area.y() + area.height())
+            setTop(area.y() + area.height() - outer.height() - 40);
+        if (Left() + outer.width() > area.x() + area.width())
+            setLeft(area.x() + area.width() - outer.width() - 20);
     }
 }
 

@@ -1,37 +1,132 @@
 #include "Form.h"
 
+#include "Application.h"
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Where the window manager really has a shown window's frame, asked of the X
+// server; none where the program does not run on X11 or the window is not
+// framed (yet). Qt keeps the place the window manager last reported, and IceWM
+// reports a newly mapped window's place off by the height of its title bar or
+// by its border; the server's own answer is always right.
+std::optional<QPoint> framePositionOnX11(const QWidget *window)
+{
+    if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle())
+        return std::nullopt;
+    auto *native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = native ? native->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+
+    // A window the window manager has not framed yet still sits on the root
+    // window, at whatever place the program asked for; only a framed window
+    // has a place of its own.
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t root = tree->root;
+    const bool framed = tree->parent != tree->root;
+    std::free(tree);
+    if (!framed)
+        return std::nullopt;
+
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (!origin)
+        return std::nullopt;
+    // The server counts device pixels, the program device-independent ones.
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    const QPoint client(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio));
+    std::free(origin);
+    const QMargins frame = window->windowHandle()->frameMargins();
+    return client - QPoint(frame.left(), frame.top());
+}
+
+} // namespace
 
 TForm::TForm(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
 }
 
+QPoint TForm::framePosition() const
+{
+    if (const std::optional<QPoint> shown = framePositionOnX11(this))
+        return *shown;
+    if (m_place && !isVisible())
+        return *m_place;
+    return frameGeometry().topLeft();
+}
+
+void TForm::setFramePosition(const QPoint &topLeft)
+{
+    m_place = topLeft;
+    placeFrame(topLeft);
+}
+
+void TForm::placeFrame(const QPoint &topLeft)
+{
+    // Before the window exists move() places its frame, and once the window
+    // has been framed it places the client area inside the frame it knows.
+    // In between, Qt knows no frame and places the client area where the
+    // frame should go: the frame the window will get is added by hand.
+    const bool createdUnframed = testAttribute(Qt::WA_WState_Created) && frameExtent().isNull();
+    const QMargins frame = createdUnframed ? expectedFrameMargins() : QMargins();
+    move(topLeft + QPoint(frame.left(), frame.top()));
+}
+
 int TForm::Left() const
 {
-    return frameGeometry().x();
+    return framePosition().x();
 }
 
 void TForm::setLeft(int left)
 {
-    move(left, frameGeometry().y());
+    setFramePosition({left, framePosition().y()});
 }
 
 int TForm::Top() const
 {
-    return frameGeometry().y();
+    return framePosition().y();
 }
 
 void TForm::setTop(int top)
 {
-    move(frameGeometry().x(), top);
+    setFramePosition({framePosition().x(), top});
 }
 
 QSize TForm::frameExtent() const
 {
     const QRect frame = frameGeometry();
     return {frame.width() - width(), frame.height() - height()};
+}
+
+QMargins TForm::expectedFrameMargins() const
+{
+    const QWindow *own = windowHandle();
+    if (own && !own->frameMargins().isNull())
+        return own->frameMargins();
+    const QWidget *mainWindow = Application::instance().mainWindow();
+    const QWindow *main = mainWindow ? mainWindow->windowHandle() : nullptr;
+    return main ? main->frameMargins() : QMargins();
+}
+
+QSize TForm::expectedFrameExtent() const
+{
+    const QSize own = frameExtent();
+    if (!own.isNull())
+        return own;
+    const QMargins frame = expectedFrameMargins();
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
 }
 
 int TForm::Width() const
@@ -64,16 +159,32 @@ void TForm::setCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
-void TForm::showEvent(QShowEvent *event)
+void TForm::centreOnScreen()
 {
-    if (!m_shownOnce && m_position == poScreenCenter) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
-        }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The free area: a window centred on the whole screen can end up with
+    // its bottom under a panel.
+    const QRect area = screen->availableGeometry();
+    const QSize outer = size() + expectedFrameExtent();
+    setFramePosition({area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2});
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible == isVisible()) {
+        QDialog::setVisible(visible);
+        return;
     }
-    m_shownOnce = true;
-    QDialog::showEvent(event);
+    if (visible) {
+        if (!m_shownOnce && m_position == poScreenCenter)
+            centreOnScreen();
+        else if (m_place)
+            placeFrame(*m_place);
+        m_shownOnce = true;
+    } else {
+        m_place = framePosition();
+    }
+    QDialog::setVisible(visible);
 }

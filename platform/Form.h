@@ -2,11 +2,20 @@
 
 #include <QDialog>
 
+#include <optional>
+
 // Base of the program's windows. Besides being a window it publishes, under
 // the names the settings file uses, the properties a stored-form component may
 // keep: Left, Top, Width and Height (outer, frame-inclusive geometry), Caption,
 // Ctl3D and Position. The preference framework finds them by name through the
 // meta-object system.
+//
+// Left and Top are the frame's top-left corner, where a user dragging the
+// window sees it. The window remembers that place itself while it is hidden
+// and puts itself back there at every showing, rather than trusting what the
+// window system last reported: some window managers report a framed window's
+// place off by a part of the frame, and a window re-shown at a reported place
+// creeps across the screen a little at each showing.
 class TForm : public QDialog
 {
     Q_OBJECT
@@ -25,7 +34,7 @@ public:
         poDefault,         // the window system's choice of place and size
         poDefaultPosOnly,  // the window system's choice of place
         poDefaultSizeOnly, // the window system's choice of size
-        poScreenCenter     // centred on the primary screen
+        poScreenCenter     // centred on the free area of the primary screen
     };
     Q_ENUM(TPosition)
 
@@ -46,15 +55,30 @@ public:
     TPosition Position() const { return m_position; }
     void setPosition(TPosition position) { m_position = position; }
 
+    // The frame's top-left corner on the screen: where the window is while
+    // it is shown, and where it will be shown again while it is hidden.
+    QPoint framePosition() const;
+    // Places the frame's top-left corner there, now or at the next showing.
+    void setFramePosition(const QPoint &topLeft);
+
     // The window frame's extra width and height around the client area
     // (0 before the window system has framed the window).
     QSize frameExtent() const;
+    // The same, but for a window not framed yet the frame that the program's
+    // main window has: the windows of one desktop get alike frames.
+    QSize expectedFrameExtent() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    void setVisible(bool visible) override;
 
 private:
+    void centreOnScreen();
+    void placeFrame(const QPoint &topLeft);
+    QMargins expectedFrameMargins() const;
+
     bool m_ctl3D = true;
     TPosition m_position = poDesigned;
     bool m_shownOnce = false;
+    // Where the frame goes at the next showing; none until the program or the
+    // user has placed the window.
+    std::optional<QPoint> m_place;
 };

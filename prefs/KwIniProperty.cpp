@@ -352,9 +352,11 @@ void TKwIniFontProperty::Recall()
     if (m_recallFont)
         font.setFamily(source.ReadString(section, Identifier() + QStringLiteral(".Name"), font.family()));
     if (m_recallSize) {
-        // A size of 0 or less cannot be drawn; the font keeps its own.
+        // A size too small to read or too big for any window (only a
+        // hand-edited file holds one) would leave the window unusable, with
+        // no way to undo it from inside the program: the font keeps its own.
         const int points = source.ReadInteger(section, Identifier() + QStringLiteral(".Size"), pointsOf(font));
-        if (points > 0)
+        if (points >= MinimumPointSize && points <= MaximumPointSize)
             font.setPointSize(points);
     }
     if (m_recallStyle) {

@@ -115,7 +115,9 @@ private:
 // A font, reached through a getter and a setter; six keys: Identifier followed
 // by ".Name", ".Size" (points), ".Bold", ".Italic", ".Underline" and
 // ".StrikeOut" (read as ".Strikeout", the same key in a file that ignores
-// letter case). Its six flags alone decide what is written and read.
+// letter case). Its six flags alone decide what is written and read. A size
+// is recalled only from MinimumPointSize to MaximumPointSize points; outside
+// that range the font keeps the size it had.
 class TKwIniFontProperty : public TKwIniProperty
 {
     Q_GADGET
@@ -127,6 +129,9 @@ class TKwIniFontProperty : public TKwIniProperty
     Q_PROPERTY(bool RecallStyle READ RecallStyle WRITE setRecallStyle)
 
 public:
+    static constexpr int MinimumPointSize = 6;
+    static constexpr int MaximumPointSize = 72;
+
     TKwIniFontProperty(TKwIniComponent *component, const QString &name, TFontGetter getFont, TFontSetter setFont);
 
     const TFontGetter &GetFont() const { return m_getFont; }

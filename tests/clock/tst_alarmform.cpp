@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,10 @@ private Q_SLOTS:
     void countdownPastMidnight();
     void size_data();
     void size();
+    void everyTextShowsWhole_data();
+    void everyTextShowsWhole();
+    void fitsTheFreeArea_data();
+    void fitsTheFreeArea();
     void timerRunsOnlyWhileShown();
     void agressiveTakesTheForegroundBack_data();
     void agressiveTakesTheForegroundBack();
@@ -265,7 +271,8 @@ void TestAlarmForm::size_data()
     QTest::newRow("16 x 16") << QSize(16, 16) << QString() << QSize(250, 150) << QSize();
     QTest::newRow("16 x 16 with a message") << QSize(16, 16) << stretch << QSize() << QSize();
     QTest::newRow("16 x 16 with a long message") << QSize(16, 16) << longMessage << QSize() << QSize();
-    QTest::newRow("640 x 480") << QSize(640, 480) << stretch << QSize() << QSize(640, 480);
+    // As large as fits the test screen (800 x 600); larger ones: fitsTheFreeArea.
+    QTest::newRow("500 x 360") << QSize(500, 360) << stretch << QSize() << QSize(500, 360);
     QTest::newRow("tall and narrow") << QSize(20, 300) << stretch << QSize() << QSize();
 }
 
@@ -307,13 +314,143 @@ void TestAlarmForm::size()
     QVERIFY2(text->height() >= text->heightForWidth(text->width()),
              qPrintable(QStringLiteral("%1 high, needs %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
 
-    // Centred on the screen. (The test screen is 800 x 600: a window wider
-    // than that is kept partly on it by the window system, not by us.)
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    if (screen.contains(QRect(QPoint(0, 0), outer))) {
-        QCOMPARE(m_form->frameGeometry().topLeft(),
-                 QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+    // Centred on the free area of the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(m_form->frameGeometry().topLeft(),
+             screen.topLeft() + QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+    m_form->hide();
+}
+
+namespace {
+
+// A label shows its whole text when it is at least as wide as the text's
+// advance in the font the label is drawn with (a wider face than the design's
+// cut "Auto Dismiss in 1:59" to "1:5"), and lies wholly inside its parent.
+void verifyWhole(const QLabel *label)
+{
+    const int needed = label->fontMetrics().horizontalAdvance(label->text());
+    QVERIFY2(label->width() >= needed, qPrintable(QStringLiteral("%1 \"%2\": %3 px wide, the text needs %4")
+                                                      .arg(label->objectName(), label->text())
+                                                      .arg(label->width())
+                                                      .arg(needed)));
+    QVERIFY2(label->parentWidget()->rect().contains(label->geometry()),
+             qPrintable(label->objectName() + QStringLiteral(" reaches out of its panel")));
+    QVERIFY(label->isVisibleTo(label->window()));
+}
+
+} // namespace
+
+void TestAlarmForm::everyTextShowsWhole_data()
+{
+    QTest::addColumn<int>("dismissSeconds");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("countdown");  // a quarter of a second after showing
+
+    QTest::newRow("two minutes") << 120 << 15 << QStringLiteral("Auto Dismiss in 1:59");
+    QTest::newRow("999 seconds, the longest the page offers")
+        << 999 << 999 << QStringLiteral("Auto Dismiss in 16:38");
+    QTest::newRow("ten minutes") << 600 << 60 << QStringLiteral("Auto Dismiss in 9:59");
+    QTest::newRow("beyond an hour, from a hand-edited file")
+        << 5000 << 1440 << QStringLiteral("Auto Dismiss in 83:19");
+}
+
+// The pop-up at its smallest (no picture, a short message): the countdown,
+// the time and the next-alarm line are shown whole, in whatever face stands in
+// for the design's fonts, and the countdown stays clear of the OK button for
+// as long as it runs.
+void TestAlarmForm::everyTextShowsWhole()
+{
+    QFETCH(int, dismissSeconds);
+    QFETCH(int, interval);
+    QFETCH(QString, countdown);
+
+    m_alarm->Repeating = true;
+    m_alarm->SetInterval(interval);
+    m_alarm->SetAutoDismiss(true);
+    m_alarm->DismissSeconds = dismissSeconds;
+    m_alarm->Message = QStringLiteral("Stretch");
+    // Hours with two digits make the longest time line.
+    TestClock::set(2024, 3, 2, 23, 58, 58);
+    showPopup();
+    QCoreApplication::processEvents();
+    TestClock::advanceMSecs(250);
+    m_form->TM_DismissTimerTimer();
+    QCOMPARE(m_form->LB_AutodismissTime->text(), countdown);
+
+    verifyWhole(m_form->TimeLB);
+    verifyWhole(m_form->NextLB);
+    // Every text the countdown shows, from the first to the last, and the
+    // button stays clear of them.
+    const int buttonLeft = m_form->BT_OK->mapTo(m_form->PN_bottom, QPoint(0, 0)).x();
+    for (qint64 left : {qint64(dismissSeconds) - 1, qint64(dismissSeconds) / 2, 60LL, 59LL, 10LL, 1LL}) {
+        TestClock::set(2024, 3, 2, 23, 58, 58);
+        TestClock::advanceSecs(dismissSeconds - left);
+        TestClock::advanceMSecs(-1);
+        m_form->TM_DismissTimerTimer();
+        QVERIFY(m_form->isVisible());
+        verifyWhole(m_form->LB_AutodismissTime);
+        QVERIFY(m_form->LB_AutodismissTime->geometry().right() < buttonLeft);
     }
+    m_form->hide();
+}
+
+void TestAlarmForm::fitsTheFreeArea_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("messageLength");
+    QTest::addColumn<bool>("scrolls");
+
+    QTest::newRow("2,000-character message") << QSize() << 2000 << true;
+    QTest::newRow("2,000 characters beside a picture") << QSize(300, 200) << 2000 << true;
+    QTest::newRow("picture larger than the screen") << QSize(3000, 2000) << 20 << false;
+    QTest::newRow("message that fits") << QSize() << 200 << false;
+}
+
+// However long the message or large the picture, the pop-up lies within the
+// free area of its screen and centred on it; a message that does not fit
+// scrolls inside it, and the OK button stays in view.
+void TestAlarmForm::fitsTheFreeArea()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, messageLength);
+    QFETCH(bool, scrolls);
+
+    if (!picture.isEmpty()) {
+        m_alarm->Bitmap = QImage(picture, QImage::Format_RGB32);
+        m_alarm->Bitmap.fill(Qt::darkCyan);
+    }
+    QString message;
+    while (message.size() < messageLength)
+        message += QStringLiteral("Stand up and stretch your arms, then your legs. ");
+    message.truncate(messageLength);
+    m_alarm->Message = message;
+    showPopup();
+    QCoreApplication::processEvents();
+
+    const QRect area = m_form->screen()->availableGeometry();
+    const QRect frame = m_form->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 outside the free area %5x%6")
+                                                  .arg(frame.x()).arg(frame.y()).arg(frame.width())
+                                                  .arg(frame.height()).arg(area.width()).arg(area.height())));
+    QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - area.center().y()) <= 1);
+
+    // The whole message, in a scroll area that scrolls only when it must.
+    auto *scroll = m_form->findChild<QScrollArea *>(QStringLiteral("MessageScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(m_form->MessageLB->text(), message);
+    QCOMPARE(scroll->widget(), m_form->MessageLB);
+    QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+    QVERIFY(m_form->MessageLB->height() >= m_form->MessageLB->heightForWidth(m_form->MessageLB->width()));
+    if (!scrolls)
+        QVERIFY(scroll->viewport()->height() >= m_form->MessageLB->height());
+
+    // The OK button and the time and next-alarm rows keep their full size.
+    const QRect button(m_form->BT_OK->mapTo(m_form.get(), QPoint(0, 0)), m_form->BT_OK->size());
+    QVERIFY(m_form->rect().contains(button));
+    QVERIFY(m_form->BT_OK->isVisibleTo(m_form.get()));
+    QCOMPARE(m_form->Panel6->height(), 41);
+    QCOMPARE(m_form->Panel4->height(), 41);
     m_form->hide();
 }
 

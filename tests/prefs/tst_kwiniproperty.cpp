@@ -121,6 +121,8 @@ private Q_SLOTS:
 
     void fontStoresSixKeys();
     void fontRecall();
+    void fontSizeRange_data();
+    void fontSizeRange();
     void fontFlags();
 };
 
@@ -416,6 +418,52 @@ void tst_KwIniProperty::fontRecall()
     f.source.put(QStringLiteral("F"), QStringLiteral("Font.Size"), QStringLiteral("0"));
     f.store.LoadComponent();
     QCOMPARE(f.kinds.m_font.pointSize(), 14);
+}
+
+void tst_KwIniProperty::fontSizeRange_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("designInPixels");  // the design font: 10 points, or 16 pixels
+    QTest::addColumn<int>("expectedPoints");   // -1: the design size stays
+
+    QTest::newRow("0") << "0" << false << -1;
+    QTest::newRow("-3") << "-3" << false << -1;
+    QTest::newRow("5, too small to read") << "5" << false << -1;
+    QTest::newRow("6, the smallest taken") << "6" << false << 6;
+    QTest::newRow("72, the largest taken") << "72" << false << 72;
+    QTest::newRow("73") << "73" << false << -1;
+    QTest::newRow("5000") << "5000" << false << -1;
+    QTest::newRow("text") << "twelve" << false << -1;
+    QTest::newRow("empty") << "" << false << -1;
+    QTest::newRow("5000 over a font sized in pixels") << "5000" << true << -1;
+    QTest::newRow("12 over a font sized in pixels") << "12" << true << 12;
+}
+
+// A size beyond what any window can show (only a hand-edited file holds one)
+// must not be taken: the program itself offers no way to undo it.
+void tst_KwIniProperty::fontSizeRange()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, designInPixels);
+    QFETCH(int, expectedPoints);
+
+    FontFixture f;
+    if (designInPixels)
+        f.kinds.m_font.setPixelSize(16);
+    const QFont design = f.kinds.m_font;
+    f.source.put(QStringLiteral("F"), QStringLiteral("Font.Size"), stored);
+    f.source.put(QStringLiteral("F"), QStringLiteral("Font.Name"), QStringLiteral("Courier"));
+    f.store.LoadComponent();
+
+    const QFont &font = f.kinds.m_font;
+    if (expectedPoints < 0) {
+        QCOMPARE(font.pointSize(), design.pointSize());
+        QCOMPARE(font.pixelSize(), design.pixelSize());
+    } else {
+        QCOMPARE(font.pointSize(), expectedPoints);
+    }
+    // The rest of the font is recalled whatever its size.
+    QCOMPARE(font.family(), QStringLiteral("Courier"));
 }
 
 void tst_KwIniProperty::fontFlags()
