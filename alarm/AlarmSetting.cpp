@@ -1,12 +1,11 @@
 #include "AlarmSetting.h"
 
-#include "platform/DataFiles.h"
+#include "NextAlarm.h"
+#include "PictureStore.h"
+
 #include "platform/DateTimeFormat.h"
 #include "platform/Format.h"
-#include "platform/MessageBox.h"
 #include "platform/PreferenceAccess.h"
-
-#include <QImageReader>
 
 #include <array>
 
@@ -48,14 +47,10 @@ void TAlarmSetting::LoadPicture(const QString &name)
         return;
     PictureFile = name;
 
-    // Read into a fresh image so that a failed load keeps the picture we had.
-    QImageReader reader(DataFiles::resolve(name));
-    QImage picture;
-    if (reader.read(&picture)) {
-        Bitmap = picture;
-        return;
-    }
-    MessageBox::showError(QStringLiteral("I had problems loading the picture ") + name);
+    // A failed load keeps the picture we had; the store tells the user.
+    const PictureStore::Result picture = PictureStore::instance().load(name);
+    if (picture.loaded())
+        Bitmap = picture.picture;
 }
 
 void TAlarmSetting::SetInterval(qint32 minutes)
@@ -161,7 +156,7 @@ void TAlarmSetting::LoadFromIni(PreferenceAccess &source, const QString &section
     SetInterval(source.ReadInteger(section, QStringLiteral("Interval"), 15));
     Message = source.ReadString(section, QStringLiteral("Message"), QStringLiteral("Alarm"));
     DismissSeconds = source.ReadInteger(section, QStringLiteral("Dismiss"), 120);
-    LoadPicture(source.ReadString(section, QStringLiteral("Picture"), QStringLiteral("Alarm.bmp")));
+    LoadPicture(source.ReadString(section, QStringLiteral("Picture"), DefaultPictureName()));
     SetAutoDismiss(source.ReadBool(section, QStringLiteral("AutoDismiss"), false));
     SoundFile = source.ReadString(section, QStringLiteral("SoundFile"), QString());
     PlaySound = source.ReadBool(section, QStringLiteral("PlaySound"), false);

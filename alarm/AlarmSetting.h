@@ -39,7 +39,7 @@ public:
     TDateTime NextDue = 0;    // 0 until first computed
     QString Message;
     qint32 DismissSeconds = 0;
-    QImage Bitmap;            // loaded from PictureFile
+    QImage Bitmap;            // loaded from PictureFile; shared by the alarms naming one file
     QString PictureFile;      // exactly as supplied
     QString SoundFile;
     bool AutoDismiss = false;

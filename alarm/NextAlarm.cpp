@@ -36,7 +36,19 @@ std::unique_ptr<TAlarmSetting> CreateDefaultAlarm()
     alarm->SetInterval(15);
     alarm->Message = QStringLiteral("Time to stretch");
     alarm->Repeating = true;
-    alarm->LoadPicture(QStringLiteral("Alarm.bmp"));
+    alarm->LoadPicture(DefaultPictureName());
     alarm->ResetAlarm();
     return alarm;
+}
+
+std::unique_ptr<TAlarmSetting> CreateNewAlarm()
+{
+    auto alarm = std::make_unique<TAlarmSetting>();
+    alarm->LoadPicture(DefaultPictureName());
+    return alarm;
+}
+
+QString DefaultPictureName()
+{
+    return QStringLiteral("Alarm.bmp");
 }

@@ -17,4 +17,6 @@ public:
     virtual qint32 ReadInteger(const QString &Section, const QString &Identifier, qint32 Default) = 0;
     virtual void WriteString(const QString &Section, const QString &Identifier, const QString &Value) = 0;
     virtual QString ReadString(const QString &Section, const QString &Identifier, const QString &Default) = 0;
+    // Whether the store has the section, even one with no values in it.
+    virtual bool SectionExists(const QString &Section) = 0;
 };

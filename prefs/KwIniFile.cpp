@@ -93,6 +93,14 @@ QString TKwIniFile::ReadString(const QString &Section, const QString &Identifier
     return result;
 }
 
+bool TKwIniFile::SectionExists(const QString &Section)
+{
+    const bool wasActive = Active();
+    const bool result = Accessor().SectionExists(Section);
+    setActive(wasActive);
+    return result;
+}
+
 void TKwIniFile::BeginUpdate()
 {
     m_updates.push_back(std::make_unique<TIniFileBatch>(m_iniFile));

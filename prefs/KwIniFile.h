@@ -40,6 +40,7 @@ public:
     qint32 ReadInteger(const QString &Section, const QString &Identifier, qint32 Default) override;
     void WriteString(const QString &Section, const QString &Identifier, const QString &Value) override;
     QString ReadString(const QString &Section, const QString &Identifier, const QString &Default) override;
+    bool SectionExists(const QString &Section) override;
 
     // The file is read at the start of the outermost run and written once, at
     // its end, when something was written.

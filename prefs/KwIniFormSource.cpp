@@ -177,6 +177,11 @@ QString TKwIniFormSource::ReadString(const QString &Section, const QString &Iden
     return Source().ReadString(Section, Identifier, Default);
 }
 
+bool TKwIniFormSource::SectionExists(const QString &Section)
+{
+    return Source().SectionExists(Section);
+}
+
 QList<TKwIniComponent *> TKwIniFormSource::LinkedComponents() const
 {
     QList<TKwIniComponent *> components;

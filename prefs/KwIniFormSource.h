@@ -74,6 +74,7 @@ public:
     qint32 ReadInteger(const QString &Section, const QString &Identifier, qint32 Default) override;
     void WriteString(const QString &Section, const QString &Identifier, const QString &Value) override;
     QString ReadString(const QString &Section, const QString &Identifier, const QString &Default) override;
+    bool SectionExists(const QString &Section) override;
 
     // Only TKwIniComponent::setIniSource calls these, which keeps a
     // component linked here exactly while its IniSource is this form source.

@@ -7,6 +7,8 @@
 #include "platform/MessageBox.h"
 #include "prefs/KwIniFormSource.h"
 
+#include <QHideEvent>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +42,7 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
 
     setFixedSize(427, 389);
 
+    m_previousPictureReporter = PictureStore::instance().setReporter(this);
     createPreferenceComponents(prefSource);
     FormCreate();
 }
@@ -54,6 +57,9 @@ TSettings::~TSettings()
     m_alarmList->disconnect(this);
     m_alarmList->model()->disconnect(this);
     NextAlarm = nullptr;
+    m_newAlarm = nullptr;
+    if (PictureStore::instance().reporter() == this)
+        PictureStore::instance().setReporter(m_previousPictureReporter);
 }
 
 void TSettings::FormCreate()
@@ -61,23 +67,70 @@ void TSettings::FormCreate()
     // The settings file is read first, so that a list read from the file never
     // receives the default alarm. An error while reading ends the creation
     // there: the dialog keeps the alarms read so far.
-    if (Kw_IniFormSource->PrefSource()
-        && !MessageBox::reportErrors([this] { Kw_IniFormSource->Load(); }, this))
-        return;
-    if (alarmCount() == 0)
+    m_gatheringPictureProblems = true;
+    const bool read = !Kw_IniFormSource->PrefSource()
+                   || MessageBox::reportErrors([this] { Kw_IniFormSource->Load(); }, this);
+    if (read && alarmCount() == 0)
         addAlarm(CreateDefaultAlarm(), true);
+    m_gatheringPictureProblems = false;
+    reportStartProblems();
 }
 
 void TSettings::FormDestroy()
 {
+    // An alarm still being added when the program ends was never saved.
+    discardNewAlarm();
     if (Kw_IniFormSource->PrefSource())
         MessageBox::reportErrors([this] { Kw_IniFormSource->Save(); });
+}
+
+void TSettings::pictureNotLoaded(const QString &name)
+{
+    if (m_gatheringPictureProblems) {
+        m_picturesNotLoaded.append(name);
+        return;
+    }
+    MessageBox::showError(tr("I had problems loading the picture ") + name, isVisible() ? this : nullptr);
+}
+
+void TSettings::reportStartProblems()
+{
+    QStringList paragraphs;
+    if (m_picturesNotLoaded.size() == 1) {
+        paragraphs << tr("I had problems loading the picture ") + m_picturesNotLoaded.first();
+    } else if (!m_picturesNotLoaded.isEmpty()) {
+        // A box taller than the screen would hide its own OK button.
+        constexpr int MostNamesShown = 15;
+        QStringList lines = m_picturesNotLoaded.mid(0, MostNamesShown);
+        if (m_picturesNotLoaded.size() > MostNamesShown)
+            lines << tr("and %n more", nullptr, int(m_picturesNotLoaded.size() - MostNamesShown));
+        paragraphs << tr("I had problems loading these pictures:") + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    }
+    if (m_alarmsLeftUnread) {
+        paragraphs << tr("The settings file lists more than %L1 alarms, the most this program keeps. "
+                         "Only the first %L1 were read; the others stay in the file as they are.")
+                          .arg(MostAlarms);
+    }
+    m_picturesNotLoaded.clear();
+    m_alarmsLeftUnread = false;
+    if (!paragraphs.isEmpty())
+        MessageBox::showError(paragraphs.join(QStringLiteral("\n\n")));
 }
 
 void TSettings::showEvent(QShowEvent *event)
 {
     FormShow();
     TForm::showEvent(event);
+}
+
+void TSettings::hideEvent(QHideEvent *event)
+{
+    // Closing the dialog while a new alarm is being added abandons it, as
+    // Cancel does. A window manager that hides the dialog with the clock
+    // window (the hide then comes from outside) closes nothing.
+    if (!event->spontaneous())
+        discardNewAlarm();
+    TForm::hideEvent(event);
 }
 
 // Every showing opens on the list, whatever page the dialog was closed on.
@@ -117,11 +170,36 @@ int TSettings::addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked)
     return m_alarmList->addAlarm(std::move(alarm), checked);
 }
 
-// NextAlarm must never outlive its record, however an item leaves the list.
+// NextAlarm must never outlive its record, however an item leaves the list;
+// nor must the note of the alarm being added.
 void TSettings::forgetNextAlarmIn(int firstRow, int lastRow)
 {
-    for (int row = firstRow; row <= lastRow && NextAlarm; ++row) {
-        if (alarmAt(row) == NextAlarm)
+    for (int row = firstRow; row <= lastRow && (NextAlarm || m_newAlarm); ++row) {
+        const TAlarmSetting *leaving = alarmAt(row);
+        if (leaving == NextAlarm)
             NextAlarm = nullptr;
+        if (leaving == m_newAlarm)
+            m_newAlarm = nullptr;
     }
+}
+
+bool TSettings::isEditingNewAlarm() const
+{
+    const int row = m_alarmList->selectedRow();
+    return m_newAlarm && row >= 0 && alarmAt(row) == m_newAlarm;
+}
+
+void TSettings::discardNewAlarm()
+{
+    if (!m_newAlarm)
+        return;
+    for (int row = 0; row < alarmCount(); ++row) {
+        if (alarmAt(row) == m_newAlarm) {
+            m_alarmList->removeAlarm(row);
+            break;
+        }
+    }
+    m_newAlarm = nullptr;
+    m_alarmList->selectRow(-1);
+    BT_Remove->setEnabled(false);
 }

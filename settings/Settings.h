@@ -1,6 +1,9 @@
 #pragma once
 
+#include "alarm/PictureStore.h"
 #include "platform/Form.h"
+
+#include <QStringList>
 
 #include <memory>
 
@@ -32,7 +35,11 @@ class TTimePicker;
 // Two pages share the window, with no tabs to switch them: the list of alarms
 // with the options, and the editor of one alarm, which is reached only through
 // Edit (or Add) and left through Save, Revert or Cancel.
-class TSettings : public TForm
+//
+// While it exists the dialog is the one that tells the user about pictures
+// that cannot be loaded: those met while the settings file is read are listed
+// together in one box, any later one in a box of its own.
+class TSettings : public TForm, private PictureReporter
 {
     Q_OBJECT
 
@@ -55,6 +62,11 @@ public:
     void setAlarmChecked(int row, bool checked);
     // Adds an item at its sorted place; returns its row.
     int addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked);
+
+    // The most alarms the list holds, and so the most read from one settings
+    // file: far more than anyone sets, few enough that a start stays quick.
+    // The sections of any further alarms stay in the file as they are.
+    static constexpr int MostAlarms = 10000;
 
     // The settings file: the dialog's form source and its stored window.
     TKwIniFormSource *Kw_IniFormSource = nullptr;
@@ -87,6 +99,7 @@ public Q_SLOTS:
     void CB_DismissClick();
     void BT_SaveClick();
     void BT_RevertClick();
+    void BT_CancelClick();
     void BT_ChoosePictureClick();
     void SB_ChooseSoundClick();
     void BT_PlaySoundClick();
@@ -98,6 +111,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void FormCreate();
@@ -110,6 +124,23 @@ private:
     void loadEditor(const TAlarmSetting &alarm);
     void saveEditor(TAlarmSetting &alarm);
     void forgetNextAlarmIn(int firstRow, int lastRow);
+
+    void pictureNotLoaded(const QString &name) override;
+    // The one box of a start: the pictures that could not be loaded and the
+    // alarms that were left unread, if any.
+    void reportStartProblems();
+    // An alarm that was added and never saved leaves the list again.
+    bool isEditingNewAlarm() const;
+    void discardNewAlarm();
+
+    PictureReporter *m_previousPictureReporter = nullptr;
+    // While the settings file is read, pictures that cannot be loaded are
+    // gathered here rather than shown one by one.
+    bool m_gatheringPictureProblems = false;
+    QStringList m_picturesNotLoaded;
+    bool m_alarmsLeftUnread = false;
+    // The alarm Add put into the list, until it is saved or cancelled.
+    TAlarmSetting *m_newAlarm = nullptr;
 
     TAlarmListBox *m_alarmList = nullptr;  // AlarmList, with its own interface
 

@@ -3,8 +3,10 @@
 #include "AlarmListBox.h"
 
 #include "alarm/AlarmSetting.h"
+#include "alarm/NextAlarm.h"
 #include "platform/DateTime.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/MessageBox.h"
 #include "platform/RadioGroup.h"
 
 #include <QCheckBox>
@@ -52,8 +54,10 @@ QWidget *TSettings::createAlarmsPage()
     connect(m_alarmList, &TAlarmListBox::editRequested, this, &TSettings::BT_EditClick);
     connect(m_alarmList->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &, int first, int last) { forgetNextAlarmIn(first, last); });
-    connect(m_alarmList->model(), &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { NextAlarm = nullptr; });
+    connect(m_alarmList->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        NextAlarm = nullptr;
+        m_newAlarm = nullptr;
+    });
 
     LB_NextAt = new QLabel(alarmsBox);
     LB_NextAt->setObjectName(QStringLiteral("LB_NextAt"));
@@ -146,7 +150,17 @@ void TSettings::AlarmListClick()
 
 void TSettings::BT_AddClick()
 {
-    const int row = addAlarm(std::make_unique<TAlarmSetting>(), false);
+    // A longer list could not be read back whole at the next start.
+    if (alarmCount() >= MostAlarms) {
+        MessageBox::showError(tr("The list holds %L1 alarms, the most this program keeps. "
+                                 "Remove an alarm before you add another.")
+                                  .arg(MostAlarms),
+                              this);
+        return;
+    }
+    auto alarm = CreateNewAlarm();
+    m_newAlarm = alarm.get();
+    const int row = addAlarm(std::move(alarm), false);
     m_alarmList->selectRow(row);
     BT_Edit->click();
 }

@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -349,7 +348,7 @@ QWidget *TSettings::createAlarmDetailPage()
     connect(BT_PlaySound, &QToolButton::clicked, this, &TSettings::BT_PlaySoundClick);
     connect(BT_Save, &QPushButton::clicked, this, &TSettings::BT_SaveClick);
     connect(BT_Revert, &QPushButton::clicked, this, &TSettings::BT_RevertClick);
-    connect(BT_Cancel, &QPushButton::clicked, this, &TSettings::BT_RevertClick);
+    connect(BT_Cancel, &QPushButton::clicked, this, &TSettings::BT_CancelClick);
     return page;
 }
 
@@ -417,6 +416,9 @@ void TSettings::BT_SaveClick()
     const int row = m_alarmList->selectedRow();
     if (row >= 0) {
         TAlarmSetting &alarm = *alarmAt(row);
+        // A new alarm, once saved, is an alarm like any other.
+        if (&alarm == m_newAlarm)
+            m_newAlarm = nullptr;
         saveEditor(alarm);
         PC_Pages->setCurrentWidget(TS_Alarms);
         m_alarmList->setFocus(Qt::OtherFocusReason);
@@ -457,10 +459,30 @@ void TSettings::saveEditor(TAlarmSetting &alarm)
     }
 }
 
-// Revert and Cancel alike: reload the stored alarm over the edits.
+// Reload the stored alarm over the edits. A new alarm has nothing stored to
+// go back to the list with: Revert starts its editing afresh, and it is left
+// through Save or Cancel.
 void TSettings::BT_RevertClick()
 {
     BT_Edit->click();
+    BT_Save->setEnabled(false);
+    BT_Revert->setEnabled(false);
+    BT_Cancel->setEnabled(true);
+    if (isEditingNewAlarm())
+        return;
+    PC_Pages->setCurrentWidget(TS_Alarms);
+    m_alarmList->setFocus(Qt::OtherFocusReason);
+}
+
+// Revert by another name, except for an alarm that was just added and never
+// saved: Cancel takes it out of the list again.
+void TSettings::BT_CancelClick()
+{
+    if (!isEditingNewAlarm()) {
+        BT_RevertClick();
+        return;
+    }
+    discardNewAlarm();
     BT_Save->setEnabled(false);
     BT_Revert->setEnabled(false);
     BT_Cancel->setEnabled(true);
@@ -504,21 +526,16 @@ void TSettings::BT_PlaySoundClick()
 
 void TSettings::PreviewPicture()
 {
-    const QString name = ED_Picture->toPlainText();
-    const QString path = DataFiles::resolve(name);
-    if (!QFileInfo(path).isFile())
-        return;
-
-    // A file that is no readable picture, or one without area, leaves the
-    // preview as it was; the error box names the file.
-    QImageReader reader(path);
-    const QImage picture = reader.read();
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
-        MessageBox::showError(
-            tr("Cannot show the picture %1: the file is not a picture this program can read.").arg(name),
-            this);
+    // The preview shows the alarm's own picture or none: a picture left from
+    // another alarm would pass for this one's. A name with no file behind it
+    // is quietly shown as no picture (a new alarm may have none yet); a file
+    // that gives no picture is reported, once per file in a run.
+    const PictureStore::Result loaded = PictureStore::instance().loadExisting(ED_Picture->toPlainText());
+    if (!loaded.loaded()) {
+        IM_Picture->clear();
         return;
     }
+    const QImage &picture = loaded.picture;
     IM_Picture->setPixmap(QPixmap::fromImage(picture));
 
     // The scale takes the panel's full inner size while the image sits one

@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 
+#include <optional>
+
 namespace {
 
 const QString Section = QStringLiteral("Settings");
@@ -25,6 +27,42 @@ QString alarmSection(int n)
 QString checkMarkKey(int n)
 {
     return Format(QStringLiteral("Alarm%dOn"), {n});
+}
+
+// How many alarms to read, and whether the file holds more than that.
+struct AlarmsToRead
+{
+    int count = 0;
+    bool moreInFile = false;
+};
+
+// "AlarmCount" as written: a number, or nothing when the key is missing or
+// holds no number. A read gives its default in both cases, so a second read
+// with another default tells a stored 0 from no number at all.
+std::optional<qint32> storedAlarmCount(PreferenceAccess &source)
+{
+    const QString key = QStringLiteral("AlarmCount");
+    const qint32 count = source.ReadInteger(Section, key, 0);
+    if (count != 0 || source.ReadInteger(Section, key, 1) == 0)
+        return count;
+    return std::nullopt;
+}
+
+AlarmsToRead alarmsToRead(PreferenceAccess &source, int most)
+{
+    AlarmsToRead result;
+    if (const std::optional<qint32> stored = storedAlarmCount(source)) {
+        // None for 0 or a negative count, as always.
+        result.count = qBound(0, *stored, most);
+        result.moreInFile = *stored > most;
+        return result;
+    }
+    // A file whose count was lost or spoilt still has its alarms: they are
+    // the sections numbered on from 1.
+    while (result.count < most && source.SectionExists(alarmSection(result.count + 1)))
+        ++result.count;
+    result.moreInFile = result.count == most && source.SectionExists(alarmSection(most + 1));
+    return result;
 }
 
 } // namespace
@@ -58,8 +96,9 @@ void TSettings::Kw_IniAlarmsAfterLoad()
     CB_Agressive->setChecked(source.ReadBool(Section, QStringLiteral("AlarmAgressive"), true));
     CB_MinToTray->setChecked(source.ReadBool(Section, QStringLiteral("MinimizeToTray"), true));
 
-    const int count = source.ReadInteger(Section, QStringLiteral("AlarmCount"), 0);
-    for (int n = 1; n <= count; ++n) {
+    const AlarmsToRead toRead = alarmsToRead(source, MostAlarms);
+    m_alarmsLeftUnread = toRead.moreInFile;
+    for (int n = 1; n <= toRead.count; ++n) {
         auto alarm = std::make_unique<TAlarmSetting>();
         alarm->LoadFromIni(source, alarmSection(n));
         const int row = addAlarm(std::move(alarm), true);
@@ -77,7 +116,9 @@ void TSettings::Kw_IniAlarmsAfterSave()
     source.WriteBool(Section, QStringLiteral("MinimizeToTray"), CB_MinToTray->isChecked());
 
     // Sections left from a longer list stay in the file; they are never read,
-    // since reading stops at the count.
+    // since reading stops at the count. The list never holds more than
+    // MostAlarms, so the sections of alarms that were left unread for that
+    // limit are never written over either.
     const int count = alarmCount();
     source.WriteInteger(Section, QStringLiteral("AlarmCount"), count);
     for (int row = 0; row < count; ++row) {

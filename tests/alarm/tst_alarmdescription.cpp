@@ -1,9 +1,27 @@
 #include "alarm/AlarmSetting.h"
-#include "support/MessageRecorder.h"
+#include "alarm/PictureStore.h"
 #include "support/TestClock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Records the names of the pictures that could not be loaded.
+class RecordingReporter final : public PictureReporter
+{
+public:
+    RecordingReporter() { m_previous = PictureStore::instance().setReporter(this); }
+    ~RecordingReporter() override { PictureStore::instance().setReporter(m_previous); }
+    void pictureNotLoaded(const QString &name) override { names << name; }
+
+    QStringList names;
+
+private:
+    PictureReporter *m_previous = nullptr;
+};
+
+} // namespace
 
 class TestAlarmDescription : public QObject
 {
@@ -80,31 +98,32 @@ private Q_SLOTS:
         file.write("BM this is no picture");
         file.close();
 
-        MessageRecorder messages;
+        PictureStore::instance().clear();
+        RecordingReporter reporter;
         TAlarmSetting alarm;
         alarm.LoadPicture(good);
         QCOMPARE(alarm.Bitmap.size(), QSize(4, 3));
-        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(reporter.names.isEmpty());
 
         // The same name again loads nothing, even when the file has gone.
         QVERIFY(QFile::remove(good));
         alarm.LoadPicture(good);
         QCOMPARE(alarm.Bitmap.size(), QSize(4, 3));
-        QVERIFY(messages.messages().isEmpty());
+        QVERIFY(reporter.names.isEmpty());
 
-        // A failed load names the file, keeps the new name and the old picture.
+        // A failed load is reported by the name as given, keeps the new name
+        // and the old picture.
         for (const QString &bad : {missing, garbage}) {
-            messages.clear();
+            reporter.names.clear();
             alarm.LoadPicture(bad);
-            QCOMPARE(messages.texts(), QStringList{QStringLiteral("I had problems loading the picture ") + bad});
-            QCOMPARE(messages.messages().first().kind, MessageBox::Kind::Error);
+            QCOMPARE(reporter.names, QStringList{bad});
             QCOMPARE(alarm.PictureFile, bad);
             QCOMPARE(alarm.Bitmap.size(), QSize(4, 3));
         }
 
-        messages.clear();
+        reporter.names.clear();
         alarm.LoadPicture(QString());
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("I had problems loading the picture ")});
+        QCOMPARE(reporter.names, QStringList{QString()});
         QVERIFY(alarm.PictureFile.isEmpty());
     }
 };

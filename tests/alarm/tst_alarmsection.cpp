@@ -41,6 +41,7 @@ public:
     {
         return m_file.ReadString(s, i, d);
     }
+    bool SectionExists(const QString &s) override { return m_file.SectionExists(s); }
 
 private:
     TIniFile m_file;
@@ -61,6 +62,15 @@ public:
     QString ReadString(const QString &s, const QString &i, const QString &d) override
     {
         return read(s, i, d).toString();
+    }
+    bool SectionExists(const QString &s) override
+    {
+        const QString prefix = s.toLower() + QLatin1Char('/');
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+            if (it.key().startsWith(prefix))
+                return true;
+        }
+        return false;
     }
 
 private:

@@ -2,6 +2,7 @@
 // and write it when they are destroyed.
 
 #include "alarm/AlarmSetting.h"
+#include "alarm/PictureStore.h"
 #include "clock/MainForm.h"
 #include "platform/RadioGroup.h"
 #include "prefs/KwIniFile.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
         // A Monday inside the default alarm's window.
         TestClock::install(QDateTime(QDate(2024, 3, 4), QTime(11, 30)));
         m_messages = std::make_unique<MessageRecorder>();
+        // Each test is a run of its own, with no picture reported yet.
+        PictureStore::instance().clear();
     }
 
     void cleanup()
@@ -171,6 +174,45 @@ private Q_SLOTS:
             << QStringList{"A on", "B on"} << 3;
         QTest::newRow("negative count: no alarm read, so the default one")
             << QByteArray("[Settings]\nAlarmCount=-3\n") << QStringList{"Time to stretch on"} << 3;
+        // A count that is missing or no number is taken from the sections
+        // numbered on from 1, so that the alarms are neither lost nor written
+        // over by the default alarm at exit.
+        QTest::newRow("count missing: the sections from 1")
+            << QByteArray("[Settings]\nAlarm2On=0\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n")
+            << QStringList{"A on", "B off"} << 3;
+        QTest::newRow("count not a number")
+            << QByteArray("[Settings]\nAlarmCount=abc\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n")
+            << QStringList{"A on", "B on"} << 3;
+        QTest::newRow("count too big for an integer")
+            << QByteArray("[Settings]\nAlarmCount=99999999999\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n")
+            << QStringList{"A on", "B on"} << 3;
+        QTest::newRow("count empty")
+            << QByteArray("[Settings]\nAlarmCount=\n[Alarm.1]\nMessage=A\n")
+            << QStringList{"A on"} << 3;
+        QTest::newRow("no Settings section at all")
+            << QByteArray("[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n") << QStringList{"A on", "B on"} << 3;
+        QTest::newRow("count missing: the sections stop at a gap")
+            << QByteArray("[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n[Alarm.4]\nMessage=D\n")
+            << QStringList{"A on", "B on"} << 3;
+        QTest::newRow("count missing: an empty section is an alarm of defaults")
+            << QByteArray("[alarm.1]\n[Alarm.2]\nMessage=B\n") << QStringList{"Alarm on", "B on"} << 3;
+        QTest::newRow("count missing, no sections: the default alarm")
+            << QByteArray("[Settings]\nAlarmInFront=0\n[Alarm.2]\nMessage=B\n")
+            << QStringList{"Time to stretch on"} << 3;
+        QTest::newRow("count 0 with sections: none read, so the default alarm")
+            << QByteArray("[Settings]\nAlarmCount=0\n[Alarm.1]\nMessage=A\n")
+            << QStringList{"Time to stretch on"} << 3;
+        QTest::newRow("count -1 with sections: the default alarm")
+            << QByteArray("[Settings]\nAlarmCount=-1\n[Alarm.1]\nMessage=A\n")
+            << QStringList{"Time to stretch on"} << 3;
+        QTest::newRow("count 3 with 5 sections: the first 3")
+            << QByteArray("[Settings]\nAlarmCount=3\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n"
+                          "[Alarm.3]\nMessage=C\n[Alarm.4]\nMessage=D\n[Alarm.5]\nMessage=E\n")
+            << QStringList{"A on", "B on", "C on"} << 3;
+        QTest::newRow("count in hexadecimal")
+            << QByteArray("[Settings]\nAlarmCount=0x2\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n"
+                          "[Alarm.3]\nMessage=C\n")
+            << QStringList{"A on", "B on"} << 3;
         QTest::newRow("8-bit text with CR LF line ends")
             << QByteArray("[Settings]\r\nAlarmCount=1\r\n[Alarm.1]\r\nMessage=Caf\xe9 time\r\n")
             << QStringList{QStringLiteral("Caf\u00e9 time on")} << 3;
@@ -191,6 +233,111 @@ private Q_SLOTS:
         }
         QCOMPARE(actual, alarms);
         QCOMPARE(program.settings->ApplicationCaptionRG->itemIndex(), taskbarMode);
+        QVERIFY(errors().isEmpty());
+    }
+
+    // A file whose count was lost keeps its alarms, each in its own section,
+    // and gets its count back.
+    void aLostCountIsWrittenBackWithTheAlarms()
+    {
+        writeAll(m_path, "[Settings]\nAlarmCount=abc\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n");
+        Program().end();
+        const QString saved = QString::fromUtf8(readAll(m_path));
+        QVERIFY(saved.contains(QStringLiteral("AlarmCount=2\n")));
+        QVERIFY(saved.contains(QStringLiteral("[Alarm.1]\nMessage=A\n")));
+        QVERIFY(saved.contains(QStringLiteral("[Alarm.2]\nMessage=B\n")));
+        QVERIFY(!saved.contains(QStringLiteral("Time to stretch")));
+    }
+
+    void alarmsBeyondTheMostReadStayInTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        const int most = TSettings::MostAlarms;
+        QTest::newRow("counted") << QByteArray::number(most + 2);
+        QTest::newRow("not counted") << QByteArray();
+        QTest::newRow("a count far beyond the sections") << QByteArray("99999999");
+    }
+
+    // The list holds no more than MostAlarms: a file with more is read up to
+    // there, the user is told once, and the sections of the others are left
+    // in the file byte for byte, never written over.
+    void alarmsBeyondTheMostReadStayInTheFile()
+    {
+        QFETCH(QByteArray, count);
+        const int most = TSettings::MostAlarms;
+        QByteArray head = "[Settings]\n";
+        if (!count.isEmpty())
+            head += "AlarmCount=" + count + "\n";
+        QByteArray sections;
+        for (int n = 1; n <= most; ++n)
+            sections += "[Alarm." + QByteArray::number(n) + "]\nMessage=Alarm " + QByteArray::number(n) + "\n";
+        // Odd spellings and spacing show that nothing here is rewritten.
+        const QByteArray beyond = "[ALARM." + QByteArray::number(most + 1) + "]\nmessage = One more \n"
+                                + "[Alarm." + QByteArray::number(most + 2) + "]\r\nMessage=Two more\r\n";
+        writeAll(m_path, head + sections + beyond);
+
+        {
+            Program program;
+            TSettings &settings = *program.settings;
+            QCOMPARE(settings.alarmCount(), most);
+            QCOMPARE(settings.alarmAt(0)->Message, QStringLiteral("Alarm 1"));
+            bool lastRead = false;
+            for (int row = 0; row < settings.alarmCount(); ++row) {
+                const QString message = settings.alarmAt(row)->Message;
+                QVERIFY(!message.contains(QStringLiteral("more")));
+                lastRead = lastRead || message == QStringLiteral("Alarm %1").arg(most);
+            }
+            QVERIFY(lastRead || count == "99999999");
+            const QStringList texts = errors();
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.first().contains(QLocale().toString(most)), qPrintable(texts.first()));
+        }
+        const QByteArray saved = readAll(m_path);
+        QVERIFY(saved.contains("AlarmCount=" + QByteArray::number(most) + "\n"));
+        // The clock window's section comes after them.
+        QVERIFY(saved.contains(beyond + "[Clock]"));
+        QCOMPARE(saved.count("Alarm " + QByteArray::number(most) + "\n"), 1);
+        QVERIFY(!saved.contains("Alarm" + QByteArray::number(most + 1) + "On"));
+
+        // The next start reads the same alarms; the count now says how many,
+        // and the user, told once, is not told again.
+        m_messages->clear();
+        Program again;
+        QCOMPARE(again.settings->alarmCount(), most);
+        QVERIFY(errors().isEmpty());
+    }
+
+    // Every picture that cannot be loaded while the alarms are read is named
+    // in one box, once, however many alarms name it; the editor does not
+    // name it again.
+    void startUpNamesThePicturesThatCannotBeLoadedInOneBox()
+    {
+        const QString folder = QFileInfo(m_path).absolutePath();
+        const QString missing = folder + QStringLiteral("/missing.bmp");
+        const QString notAPicture = folder + QStringLiteral("/letter.bmp");
+        writeAll(notAPicture, "Dear user,\n");
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString good = folder + QStringLiteral("/good.bmp");
+        QVERIFY(picture.save(good, "BMP"));
+        QByteArray file = "[Settings]\nAlarmCount=4\n";
+        const QString pictures[] = {missing, good, notAPicture, missing};
+        for (int n = 1; n <= 4; ++n)
+            file += QStringLiteral("[Alarm.%1]\nMessage=%1\nPicture=%2\n").arg(n).arg(pictures[n - 1]).toUtf8();
+        writeAll(m_path, file);
+
+        Program program;
+        QCOMPARE(program.settings->alarmCount(), 4);
+        QCOMPARE(errors(), QStringList{QStringLiteral("I had problems loading these pictures:\n") + missing
+                                       + QLatin1Char('\n') + notAPicture});
+
+        program.settings->show();
+        for (int row = 0; row < 4; ++row) {
+            program.settings->AlarmList->setCurrentRow(row);
+            program.settings->BT_EditClick();
+            program.settings->BT_RevertClick();
+        }
+        QCOMPARE(errors().size(), 1);
     }
 
     void savingKeepsWhatItDoesNotKnowAndSectionsBeyondTheCount()

@@ -55,6 +55,18 @@ public:
         return read("ReadString", s, i).value_or(d);
     }
 
+    bool SectionExists(const QString &s) override
+    {
+        EnsureActive();
+        m_log << QStringLiteral("SectionExists %1").arg(s);
+        const QString prefix = (s + QLatin1Char('/')).toCaseFolded();
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+            if (it.key().startsWith(prefix))
+                return true;
+        }
+        return false;
+    }
+
     void BeginUpdate() override { m_log << QStringLiteral("BeginUpdate"); }
     void EndUpdate() override { m_log << QStringLiteral("EndUpdate"); }
 

@@ -7,12 +7,15 @@
 #include "support/TestClock.h"
 
 #include "alarm/AlarmSetting.h"
+#include "alarm/NextAlarm.h"
+#include "alarm/PictureStore.h"
 #include "platform/FileDialog.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,9 +64,10 @@ private Q_SLOTS:
     void timePickersRaiseChangesOnlyForTheUser();
     void previewFitsThePictureIntoItsFrame_data();
     void previewFitsThePictureIntoItsFrame();
-    void previewKeepsItsPictureWhenNoFileExists();
-    void unreadablePictureLeavesThePreviewAndIsNamed_data();
-    void unreadablePictureLeavesThePreviewAndIsNamed();
+    void previewShowsOnlyTheAlarmsOwnPicture();
+    void aNewAlarmPreviewsTheDefaultPicture();
+    void unreadablePictureIsNamedOnceAndNotPreviewed_data();
+    void unreadablePictureIsNamedOnceAndNotPreviewed();
     void chooseSoundFillsThePathUnlessCancelled();
     void keyboardAloneAddsAndSavesAnAlarm();
     void spinFieldsBringTypedValuesIntoRange_data();
@@ -93,6 +97,8 @@ void tst_SettingsDetailPage::init()
     // Saturday 2 March 2024, 11:30.
     m_clock = std::make_unique<TestClock::Scope>(QDateTime(QDate(2024, 3, 2), QTime(11, 30)));
     m_messages = std::make_unique<MessageRecorder>();
+    // Each test starts as a new run would, with no picture reported yet.
+    PictureStore::instance().clear();
     m_dialog = std::make_unique<TSettings>();
     m_driver = std::make_unique<DialogDriver>(*m_dialog);
     FileDialog::clearNextFileNames();
@@ -204,7 +210,7 @@ void tst_SettingsDetailPage::saveWritesTheAlarmChecksItAndKeepsItsPlace()
     QCOMPARE(alarm->DismissSeconds, 30);
     QCOMPARE(alarm->SoundFile, sound);
     QVERIFY(alarm->PlaySound);
-    QCOMPARE(alarm->PictureFile, QString());
+    QCOMPARE(alarm->PictureFile, DefaultPictureName());
     // Reset afresh: one interval from Saturday 11:30, inside the window.
     QCOMPARE(DateTime::toQDateTime(alarm->NextDue), QDateTime(QDate(2024, 3, 2), QTime(12, 15)));
 
@@ -364,37 +370,69 @@ void tst_SettingsDetailPage::previewFitsThePictureIntoItsFrame()
     QVERIFY(m_messages->texts().isEmpty());
 }
 
-void tst_SettingsDetailPage::previewKeepsItsPictureWhenNoFileExists()
+// An alarm whose picture is missing shows an empty preview, never the
+// picture of the alarm edited before it.
+void tst_SettingsDetailPage::previewShowsOnlyTheAlarmsOwnPicture()
 {
     const QString wide = writePicture(QStringLiteral("wide.bmp"), 400, 100);
     const QString tall = writePicture(QStringLiteral("tall.bmp"), 100, 400);
+    const QString gone = m_files.filePath(QStringLiteral("gone.bmp"));
     editNewAlarm(wide);
-    const QRect wideGeometry(1, 50, 202, 51);
-    QCOMPARE(pictureGeometry(), wideGeometry);
-    const QImage shown = shownPicture();
+    QCOMPARE(pictureGeometry(), QRect(1, 50, 202, 51));
+    QCOMPARE(shownPicture().size(), QSize(400, 100));
     m_driver->click("BT_Cancel");
 
-    // An alarm without a picture leaves the preview as it was.
     editNewAlarm();
     QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), QString());
-    QCOMPARE(pictureGeometry(), wideGeometry);
-    QCOMPARE(shownPicture(), shown);
+    QVERIFY(shownPicture().isNull());
+    m_driver->click("BT_Cancel");
+
+    editNewAlarm(wide);
+    m_driver->click("BT_Cancel");
+    m_messages->clear();
+    editNewAlarm(gone);
+    QVERIFY(shownPicture().isNull());
 
     // Typing a path does not refresh the preview; Choose does, and a
     // cancelled Choose changes nothing.
     m_driver->retype(control<QPlainTextEdit>("ED_Picture"), tall);
-    QCOMPARE(pictureGeometry(), wideGeometry);
+    QVERIFY(shownPicture().isNull());
     FileDialog::setNextFileName(QString());
     m_driver->click("SB_ChoosePicture");
     QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), tall);
-    QCOMPARE(pictureGeometry(), wideGeometry);
+    QVERIFY(shownPicture().isNull());
     FileDialog::setNextFileName(tall);
     m_driver->click("SB_ChoosePicture");
     QCOMPARE(pictureGeometry(), QRect(83, 1, 38, 150));
+    QCOMPARE(shownPicture().size(), QSize(100, 400));
+    // The missing picture was told of once, when the alarm named it.
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("I had problems loading the picture ") + gone});
+}
+
+// Add gives the new alarm the picture every alarm starts with, and the
+// editor shows it rather than the picture of the alarm edited before.
+void tst_SettingsDetailPage::aNewAlarmPreviewsTheDefaultPicture()
+{
+    // The default picture is looked for in the current folder first.
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_files.path()));
+    const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+    writePicture(DefaultPictureName(), 30, 60);
+    PictureStore::instance().clear();
+
+    editNewAlarm(writePicture(QStringLiteral("wide.bmp"), 400, 100));
+    QCOMPARE(shownPicture().size(), QSize(400, 100));
+    m_driver->click("BT_Cancel");
+
+    m_driver->click("BT_Add");
+    QVERIFY(m_driver->onDetailPage());
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), DefaultPictureName());
+    QCOMPARE(shownPicture().size(), QSize(30, 60));
+    QCOMPARE(pictureGeometry(), QRect(64, 1, 76, 150));
     QVERIFY(m_messages->texts().isEmpty());
 }
 
-void tst_SettingsDetailPage::unreadablePictureLeavesThePreviewAndIsNamed_data()
+void tst_SettingsDetailPage::unreadablePictureIsNamedOnceAndNotPreviewed_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("not a picture") << QByteArray("This is a letter, not a picture.\n");
@@ -403,9 +441,11 @@ void tst_SettingsDetailPage::unreadablePictureLeavesThePreviewAndIsNamed_data()
     QTest::newRow("zero height") << bitmapHeader(10, 0);
 }
 
-// A file that exists but cannot be shown leaves the preview as it was, names
-// the file in an error box, and Edit still loads every other control.
-void tst_SettingsDetailPage::unreadablePictureLeavesThePreviewAndIsNamed()
+// A file that exists but gives no picture is named in an error box once in
+// a run, whether the editor meets it first or an alarm does, and not again
+// on every Edit, Revert, Cancel or Choose; Edit still loads every other
+// control, and the preview stays empty.
+void tst_SettingsDetailPage::unreadablePictureIsNamedOnceAndNotPreviewed()
 {
     QFETCH(QByteArray, content);
     const QString good = writePicture(QStringLiteral("good.bmp"), 100, 400);
@@ -414,35 +454,43 @@ void tst_SettingsDetailPage::unreadablePictureLeavesThePreviewAndIsNamed()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
+    const QStringList reported{QStringLiteral("I had problems loading the picture ") + bad};
 
     editNewAlarm(good);
-    const QRect goodGeometry = pictureGeometry();
-    const QImage shown = shownPicture();
+    m_driver->click("BT_Cancel");
+    QVERIFY(m_messages->texts().isEmpty());
+
+    // First met by the editor, through Choose.
+    m_driver->click("BT_Edit");
+    FileDialog::setNextFileName(bad);
+    m_driver->click("SB_ChoosePicture");
+    QCOMPARE(m_messages->texts(), reported);
+    QCOMPARE(m_messages->messages().at(0).kind, MessageBox::Kind::Error);
+    QVERIFY(shownPicture().isNull());
     m_driver->click("BT_Cancel");
 
+    // Then by alarms that name it, and by every way the editor shows them.
     auto alarm = std::make_unique<TAlarmSetting>();
     alarm->LoadPicture(bad);
-    m_messages->clear();
     alarm->SoundFile = QStringLiteral("/sounds/after-the-picture.wav");
     alarm->PlaySound = true;
     const int row = m_dialog->addAlarm(std::move(alarm), false);
     m_driver->clickRow(row);
-    m_driver->click("BT_Edit");
-
+    for (const char *button : {"BT_Edit", "BT_Revert", "BT_Edit", "BT_Cancel", "BT_Edit"}) {
+        if (m_driver->isEnabled(button))
+            m_driver->click(button);
+        else
+            QVERIFY2(qstrcmp(button, "BT_Revert") == 0, button);
+    }
     QVERIFY(m_driver->onDetailPage());
-    QCOMPARE(m_messages->texts().size(), 1);
-    QVERIFY(m_messages->texts().at(0).contains(bad));
-    QCOMPARE(m_messages->messages().at(0).kind, MessageBox::Kind::Error);
-    QCOMPARE(pictureGeometry(), goodGeometry);
-    QCOMPARE(shownPicture(), shown);
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), bad);
+    QVERIFY(shownPicture().isNull());
     QCOMPARE(control<QLineEdit>("ED_Sound")->text(), QStringLiteral("/sounds/after-the-picture.wav"));
     QVERIFY(control<QCheckBox>("CB_Sound")->isChecked());
-
-    // Choosing it reports it the same way.
     FileDialog::setNextFileName(bad);
     m_driver->click("SB_ChoosePicture");
-    QCOMPARE(m_messages->texts().size(), 2);
-    QCOMPARE(shownPicture(), shown);
+    m_driver->click("BT_Save");
+    QCOMPARE(m_messages->texts(), reported);
 }
 
 void tst_SettingsDetailPage::chooseSoundFillsThePathUnlessCancelled()

@@ -6,11 +6,14 @@
 #include "support/TestClock.h"
 
 #include "alarm/AlarmSetting.h"
+#include "alarm/PictureStore.h"
 #include "platform/RadioGroup.h"
 #include "settings/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +51,9 @@ private Q_SLOTS:
 
     void startsWithTheDesignedOptionsAndTheDefaultAlarm();
     void newItemsLandAtTheirSortedPlace();
-    void addThenCancelLeavesAnUncheckedNewAlarm();
+    void anAddedAlarmStaysOnlyWhenSaved_data();
+    void anAddedAlarmStaysOnlyWhenSaved();
+    void addIsRefusedWhenTheListIsFull();
     void clickingAnItemShowsItsNextFiringAndEnablesRemove();
     void keyboardMovesTheSelectionAndTogglesTheCheckMark();
     void enterAndDoubleClickOpenTheEditor();
@@ -72,6 +77,8 @@ void tst_SettingsListPage::init()
     // Saturday 2 March 2024, 11:30.
     m_clock = std::make_unique<TestClock::Scope>(QDateTime(QDate(2024, 3, 2), QTime(11, 30)));
     m_messages = std::make_unique<MessageRecorder>();
+    // Each test starts as a new run would, with no picture reported yet.
+    PictureStore::instance().clear();
     m_dialog = std::make_unique<TSettings>();
     m_driver = std::make_unique<DialogDriver>(*m_dialog);
     QVERIFY(m_driver->show());
@@ -145,38 +152,107 @@ void tst_SettingsListPage::newItemsLandAtTheirSortedPlace()
     QVERIFY(!dialog.isAlarmChecked(3));
 }
 
-void tst_SettingsListPage::addThenCancelLeavesAnUncheckedNewAlarm()
+void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved_data()
 {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Cancel") << QStringList{"edit", "BT_Cancel"} << false;
+    QTest::newRow("Cancel with nothing changed") << QStringList{"BT_Cancel"} << false;
+    QTest::newRow("Revert goes on editing, then Cancel") << QStringList{"edit", "BT_Revert", "BT_Cancel"} << false;
+    QTest::newRow("closing the dialog") << QStringList{"edit", "close"} << false;
+    QTest::newRow("Save") << QStringList{"edit", "BT_Save"} << true;
+    QTest::newRow("Revert, then Save") << QStringList{"edit", "BT_Revert", "edit", "BT_Save"} << true;
+    QTest::newRow("Save, then Edit and Cancel") << QStringList{"BT_Save", "BT_Edit", "edit", "BT_Cancel"} << true;
+}
+
+// Add puts a new alarm into the list for the editor; until it is saved it is
+// not the user's alarm yet, and Cancel (or closing the dialog) takes it out
+// again rather than leaving an unchecked alarm for 30 Dec 1899 behind.
+void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, kept);
+
     m_driver->click("BT_Add");
     QVERIFY(m_driver->onDetailPage());
     QCOMPARE(m_driver->itemTexts(), (QStringList{NewAlarmText, DefaultAlarmText}));
     QCOMPARE(m_driver->selectedRow(), 0);
     // The program selected the item, so Remove stays as it was.
     QVERIFY(!m_driver->isEnabled("BT_Remove"));
+    TAlarmSetting *added = m_dialog->alarmAt(0);
 
-    m_driver->click("BT_Cancel");
+    for (const QString &step : steps) {
+        if (step == QLatin1String("edit")) {
+            m_driver->retype(m_driver->control<QLineEdit>("ED_Message"), QStringLiteral("Stretch"));
+        } else if (step == QLatin1String("close")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!m_dialog->isVisible());
+        } else {
+            m_driver->click(step.toLatin1().constData());
+        }
+        if (step == QLatin1String("BT_Revert")) {
+            // Nothing stored to go back to: the editor stays, on the new alarm.
+            QVERIFY(m_driver->onDetailPage());
+            QCOMPARE(m_driver->control<QLineEdit>("ED_Message")->text(), QString());
+            QVERIFY(!m_driver->isEnabled("BT_Save"));
+            QVERIFY(!m_driver->isEnabled("BT_Revert"));
+            QVERIFY(m_driver->isEnabled("BT_Cancel"));
+        }
+    }
+
+    // A dialog that was closed opens on the list at its next showing.
+    if (!m_dialog->isVisible())
+        QVERIFY(m_driver->show());
     QVERIFY(m_driver->onListPage());
-    QCOMPARE(m_dialog->alarmCount(), 2);
-    QCOMPARE(m_driver->itemTexts().at(0), NewAlarmText);
-    QVERIFY(!m_dialog->isAlarmChecked(0));
-    QCOMPARE(m_dialog->alarmAt(0)->NextDue, 0.0);
-
+    QCOMPARE(m_dialog->alarmCount(), kept ? 2 : 1);
+    if (kept) {
+        QVERIFY(m_dialog->isAlarmChecked(0));
+        QCOMPARE(m_dialog->alarmAt(0), added);
+    } else {
+        QCOMPARE(m_driver->itemTexts(), QStringList{DefaultAlarmText});
+        QCOMPARE(m_driver->selectedRow(), -1);
+        QVERIFY(!m_driver->isEnabled("BT_Remove"));
+    }
     m_dialog->FindNextAlarm();
-    QCOMPARE(m_dialog->NextAlarm, m_dialog->alarmAt(1));
+    QVERIFY(m_dialog->NextAlarm);
+}
+
+// The list never holds more alarms than are read back from the settings
+// file at the next start.
+void tst_SettingsListPage::addIsRefusedWhenTheListIsFull()
+{
+    TSettings &dialog = *m_dialog;
+    while (dialog.alarmCount() < TSettings::MostAlarms)
+        dialog.addAlarm(std::make_unique<TAlarmSetting>(), false);
+    m_messages->clear();
+
+    m_driver->click("BT_Add");
+    QVERIFY(m_driver->onListPage());
+    QCOMPARE(dialog.alarmCount(), TSettings::MostAlarms);
+    QCOMPARE(m_messages->texts().size(), 1);
+    QVERIFY(m_messages->texts().first().contains(QLocale().toString(TSettings::MostAlarms)));
+
+    m_driver->clickRow(0);
+    m_driver->click("BT_Remove");
+    m_driver->click("BT_Add");
+    QVERIFY(m_driver->onDetailPage());
+    QCOMPARE(dialog.alarmCount(), TSettings::MostAlarms);
+    QCOMPARE(m_messages->texts().size(), 1);
 }
 
 void tst_SettingsListPage::clickingAnItemShowsItsNextFiringAndEnablesRemove()
 {
-    // Add selects the new item as the program, which leaves Remove alone.
+    // Add selects the new item as the program, which leaves Remove alone;
+    // so does Save. Saved on Saturday, the new alarm fires on Monday.
     m_driver->click("BT_Add");
-    m_driver->click("BT_Cancel");
+    m_driver->click("BT_Save");
     QCOMPARE(m_driver->selectedRow(), 0);
     QVERIFY(!m_driver->isEnabled("BT_Remove"));
 
     // A click on the item that is already selected counts.
     m_driver->clickRow(0);
     QVERIFY(m_driver->isEnabled("BT_Remove"));
-    QCOMPARE(m_driver->control<QLabel>("LB_NextAt")->text(), QStringLiteral("12:00am on 30 Dec"));
+    QCOMPARE(m_driver->control<QLabel>("LB_NextAt")->text(), QStringLiteral("12:00am on 04 Mar"));
 
     // Reset at Saturday 11:30: one interval on, carried over the weekend.
     m_driver->clickRow(1);

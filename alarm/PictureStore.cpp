@@ -1,0 +1,165 @@
+#include "PictureStore.h"
+
+#include "platform/DataFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QDateTime>
+#endif
+
+namespace {
+
+bool hasArea(const QImage &picture)
+{
+    return !picture.isNull() && picture.width() > 0 && picture.height() > 0;
+}
+
+} // namespace
+
+PictureStore &PictureStore::instance()
+{
+    static PictureStore store;
+    return store;
+}
+
+PictureReporter *PictureStore::setReporter(PictureReporter *reporter)
+{
+    PictureReporter *previous = m_reporter;
+    m_reporter = reporter;
+    return previous;
+}
+
+void PictureStore::clear()
+{
+    m_pictures.clear();
+    m_reported.clear();
+}
+
+PictureStore::Result PictureStore::load(const QString &name)
+{
+    QString key;
+    Result result = find(name, key);
+    if (!result.loaded())
+        report(name, key);
+    return result;
+}
+
+PictureStore::Result PictureStore::loadExisting(const QString &name)
+{
+    QString key;
+    Result result = find(name, key);
+    if (result.status == Status::Unreadable)
+        report(name, key);
+    return result;
+}
+
+void PictureStore::report(const QString &name, const QString &key)
+{
+    if (m_reported.contains(key))
+        return;
+    m_reported.insert(key);
+    if (m_reporter)
+        m_reporter->pictureNotLoaded(name);
+    else
+        qWarning("I had problems loading the picture %s", qPrintable(name));
+}
+
+PictureStore::Result PictureStore::find(const QString &name, QString &key)
+{
+    if (name.isEmpty()) {
+        key.clear();
+        return {};
+    }
+    const QString path = DataFiles::resolve(name);
+    key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+
+    FileStamp stamp;
+    Result result;
+    result.status = Status::Unreadable;
+    QImage picture;
+
+#ifdef Q_OS_UNIX
+    // The type is looked at before anything is opened: opening a pipe can
+    // wait for a writer forever, and opening a device can do anything.
+    const QByteArray nativePath = QFile::encodeName(path);
+    struct stat named;
+    if (::stat(nativePath.constData(), &named) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            result.status = Status::Missing;
+        return result;
+    }
+    if (!S_ISREG(named.st_mode))
+        return result;
+    const auto stampOf = [](const struct stat &info) {
+        return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                         qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    };
+    stamp = stampOf(named);
+    const auto cached = m_pictures.constFind(key);
+    if (cached != m_pictures.cend() && cached->stamp == stamp) {
+        result.picture = cached->picture;
+        result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
+        return result;
+    }
+
+    // The name may have been pointed elsewhere since it was looked at: what
+    // is read is checked again, through the open file itself.
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return result;
+    struct stat opened;
+    QFile file;
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return result;
+    }
+    stamp = stampOf(opened);
+    QImageReader reader(&file);
+    reader.read(&picture);
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.status = Status::Missing;
+        return result;
+    }
+    if (!info.isFile())
+        return result;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    const auto cached = m_pictures.constFind(key);
+    if (cached != m_pictures.cend() && cached->stamp == stamp) {
+        result.picture = cached->picture;
+        result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
+        return result;
+    }
+    QImageReader reader(path);
+    reader.read(&picture);
+#endif
+
+    if (!hasArea(picture))
+        picture = QImage();
+
+    // Pictures no alarm holds any more are let go, so that trying one file
+    // after another in the editor does not keep every one of them.
+    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+        if (!it->picture.isNull() && it->picture.isDetached())
+            it = m_pictures.erase(it);
+        else
+            ++it;
+    }
+    m_pictures.insert(key, Entry{stamp, picture});
+
+    result.picture = picture;
+    result.status = picture.isNull() ? Status::Unreadable : Status::Loaded;
+    return result;
+}
