@@ -15,7 +15,6 @@
 #include "settings/Settings.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QTimer>
@@ -233,8 +232,10 @@ void TMain_Form::PlayAlarmSound()
     const TAlarmSetting *next = m_settings ? m_settings->NextAlarm : nullptr;
     if (!next)
         return;
+    // A sound that cannot play leaves the alarm silent; the sound layer says
+    // why on standard error.
     const QString path = DataFiles::resolve(next->SoundFile);
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    if (!path.isEmpty())
         Sound::playFile(path);
 }
 

@@ -3,6 +3,7 @@
 // section "Clock".
 
 #include "MainForm.h"
+#include "ProgramName.h"
 
 #include "platform/MessageBox.h"
 #include "prefs/KwIniFile.h"
@@ -12,16 +13,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-const QString SettingsFileName = QStringLiteral("RestiqAlarm.INI");
-}
-
 void TMain_Form::createPreferenceComponents()
 {
     Kw_IniFile = new TKwIniFile(this);
     Kw_IniFile->setObjectName(QStringLiteral("Kw_IniFile"));
     Kw_IniFile->setAutoActive(true);
-    Kw_IniFile->setIniFile(SettingsFileName);
+    Kw_IniFile->setIniFile(settingsFileName());
 
     // The form source comes first, so the stored form links itself to it.
     Kw_IniFormSource = new TKwIniFormSource(this);

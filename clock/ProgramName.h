@@ -8,3 +8,10 @@ inline QString programName()
 {
     return QStringLiteral("Restiq Alarm");
 }
+
+// The settings file, in the user's configuration folder: the clock window
+// reads and writes it, and start-up keeps a second program off it.
+inline QString settingsFileName()
+{
+    return QStringLiteral("RestiqAlarm.INI");
+}

@@ -20,11 +20,6 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-// The settings file of the program, in the user's configuration folder.
-const QString SettingsFileName = QStringLiteral("RestiqAlarm.INI");
-}
-
 int runRestiqAlarm(int argc, char *argv[])
 {
     // The program's own date and time formats, in place before any window
@@ -43,7 +38,7 @@ int runRestiqAlarm(int argc, char *argv[])
     // at their end, and the last to end would undo what the user changed in
     // the other. A second start brings the running program forward instead.
     // The guard outlives the windows, whose destruction writes the file.
-    SingleInstance singleInstance(TIniFile::ResolvePath(SettingsFileName));
+    SingleInstance singleInstance(TIniFile::ResolvePath(settingsFileName()));
     switch (singleInstance.claim()) {
     case SingleInstance::Claim::First:
         break;
@@ -53,7 +48,7 @@ int runRestiqAlarm(int argc, char *argv[])
         std::fprintf(stderr, "%s\n",
                      qPrintable(QCoreApplication::translate(
                                     "Startup", "%1 is already running for %2, but does not answer.")
-                                    .arg(programName(), TIniFile::ResolvePath(SettingsFileName))));
+                                    .arg(programName(), TIniFile::ResolvePath(settingsFileName()))));
         return 1;
     }
 

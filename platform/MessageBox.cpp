@@ -35,6 +35,10 @@ void MessageBox::showError(const QString &text, QWidget *parent)
         qWarning("%s", qPrintable(text));
         return;
     }
+    // A box over a window that is not shown yet (at start-up) would sit at
+    // that window's unplaced corner; without a parent it is centred.
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     QMessageBox::critical(parent, QCoreApplication::translate("MessageBox", "Error"), text);
 }
 

@@ -1,27 +1,10 @@
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
+#include "support/PictureReportRecorder.h"
 #include "support/TestClock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// Records the names of the pictures that could not be loaded.
-class RecordingReporter final : public PictureReporter
-{
-public:
-    RecordingReporter() { m_previous = PictureStore::instance().setReporter(this); }
-    ~RecordingReporter() override { PictureStore::instance().setReporter(m_previous); }
-    void pictureNotLoaded(const QString &name) override { names << name; }
-
-    QStringList names;
-
-private:
-    PictureReporter *m_previous = nullptr;
-};
-
-} // namespace
 
 class TestAlarmDescription : public QObject
 {
@@ -99,7 +82,7 @@ private Q_SLOTS:
         file.close();
 
         PictureStore::instance().clear();
-        RecordingReporter reporter;
+        PictureReportRecorder reporter;
         TAlarmSetting alarm;
         alarm.LoadPicture(good);
         QCOMPARE(alarm.Bitmap.size(), QSize(4, 3));

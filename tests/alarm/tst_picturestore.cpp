@@ -4,6 +4,7 @@
 
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
+#include "support/PictureReportRecorder.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -16,20 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Records what the store reports, for the scope of a test.
-class RecordingReporter final : public PictureReporter
-{
-public:
-    RecordingReporter() { m_previous = PictureStore::instance().setReporter(this); }
-    ~RecordingReporter() override { PictureStore::instance().setReporter(m_previous); }
-    void pictureNotLoaded(const QString &name) override { names << name; }
-
-    QStringList names;
-
-private:
-    PictureReporter *m_previous = nullptr;
-};
 
 QString writePicture(const QString &path, int width, int height, Qt::GlobalColor colour = Qt::red)
 {
@@ -77,7 +64,7 @@ private Q_SLOTS:
     void alarmsNamingOneFileShareOnePicture()
     {
         const QString path = writePicture(filePath("shared.bmp"), 40, 30);
-        RecordingReporter reporter;
+        PictureReportRecorder reporter;
         TAlarmSetting first;
         TAlarmSetting second;
         TAlarmSetting third;
@@ -102,7 +89,7 @@ private Q_SLOTS:
     {
         const QString bad = writeBytes(filePath("bad.bmp"), "BM this is no picture");
         const QString missing = filePath("missing.bmp");
-        RecordingReporter reporter;
+        PictureReportRecorder reporter;
 
         TAlarmSetting alarms[3];
         for (TAlarmSetting &alarm : alarms)
@@ -187,7 +174,7 @@ private Q_SLOTS:
             name = kind;
         }
 
-        RecordingReporter reporter;
+        PictureReportRecorder reporter;
         QElapsedTimer timer;
         timer.start();
         const PictureStore::Result result = PictureStore::instance().load(name);
@@ -200,7 +187,7 @@ private Q_SLOTS:
     void aFileChangedOnDiskIsReadAgain()
     {
         const QString path = writePicture(filePath("changing.bmp"), 4, 3);
-        RecordingReporter reporter;
+        PictureReportRecorder reporter;
         TAlarmSetting before;
         before.LoadPicture(path);
         QCOMPARE(before.Bitmap.size(), QSize(4, 3));
