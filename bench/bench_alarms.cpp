@@ -10,7 +10,7 @@
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 
-#include "platform/MessageBox.h"
+#include "desktop/MessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

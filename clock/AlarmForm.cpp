@@ -5,7 +5,7 @@
 
 #include "alarm/AlarmSetting.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/Foreground.h"
+#include "desktop/Foreground.h"
 #include "platform/Format.h"
 #include "settings/Settings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
-#include "platform/Form.h"
+#include "desktop/Form.h"
 
 class QFrame;
 class QLabel;

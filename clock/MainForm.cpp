@@ -5,13 +5,13 @@
 #include "ProgramName.h"
 
 #include "alarm/AlarmSetting.h"
-#include "platform/Application.h"
+#include "desktop/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/Foreground.h"
-#include "platform/RadioGroup.h"
-#include "platform/Sound.h"
+#include "desktop/Foreground.h"
+#include "desktop/RadioGroup.h"
+#include "desktop/Sound.h"
 #include "settings/Settings.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "MainForm.h"
 #include "ProgramName.h"
 
-#include "platform/MessageBox.h"
+#include "desktop/MessageBox.h"
 #include "prefs/KwIniFile.h"
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"

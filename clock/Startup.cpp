@@ -5,12 +5,12 @@
 #include "ProgramName.h"
 
 #include "about/AboutBox.h"
-#include "platform/Application.h"
+#include "desktop/Application.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
-#include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
+#include "desktop/MessageBox.h"
+#include "desktop/SingleInstance.h"
+#include "desktop/TerminationSignals.h"
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 

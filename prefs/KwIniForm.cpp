@@ -2,7 +2,7 @@
 
 #include "KwIniProperty.h"
 
-#include "platform/Form.h"
+#include "desktop/Form.h"
 
 TKwIniForm::TKwIniForm(TForm *owner)
     : TKwIniComponent(owner)

@@ -3,7 +3,7 @@
 #include "IniError.h"
 #include "KwIniComponent.h"
 
-#include "platform/MessageBox.h"
+#include "desktop/MessageBox.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "alarm/AlarmSetting.h"
 #include "alarm/NextAlarm.h"
-#include "platform/MessageBox.h"
+#include "desktop/MessageBox.h"
 #include "prefs/KwIniFormSource.h"
 
 #include <QHideEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "alarm/PictureStore.h"
-#include "platform/Form.h"
+#include "desktop/Form.h"
 
 #include <QStringList>
 

@@ -6,8 +6,8 @@
 #include "alarm/NextAlarm.h"
 #include "platform/DateTime.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/MessageBox.h"
-#include "platform/RadioGroup.h"
+#include "desktop/MessageBox.h"
+#include "desktop/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -6,9 +6,9 @@
 
 #include "alarm/AlarmSetting.h"
 #include "platform/DataFiles.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/Sound.h"
+#include "desktop/FileDialog.h"
+#include "desktop/MessageBox.h"
+#include "desktop/Sound.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

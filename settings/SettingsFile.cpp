@@ -7,7 +7,7 @@
 
 #include "alarm/AlarmSetting.h"
 #include "platform/Format.h"
-#include "platform/RadioGroup.h"
+#include "desktop/RadioGroup.h"
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
 

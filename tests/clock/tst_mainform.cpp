@@ -3,9 +3,9 @@
 
 #include "about/AboutBox.h"
 #include "alarm/AlarmSetting.h"
-#include "platform/Application.h"
+#include "desktop/Application.h"
 #include "platform/DateTimeFormat.h"
-#include "platform/RadioGroup.h"
+#include "desktop/RadioGroup.h"
 #include "settings/Settings.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"

@@ -4,7 +4,7 @@
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
 #include "clock/MainForm.h"
-#include "platform/RadioGroup.h"
+#include "desktop/RadioGroup.h"
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 #include "support/MessageRecorder.h"

@@ -3,8 +3,8 @@
 // manager sees them, the taskbar button, and the active window across
 // programs.
 
-#include "platform/Application.h"
-#include "platform/Foreground.h"
+#include "desktop/Application.h"
+#include "desktop/Foreground.h"
 
 #include <QProcess>
 #include <QSignalSpy>

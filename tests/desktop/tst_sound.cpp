@@ -5,8 +5,8 @@
 // and only the cases about that run. The sound files are made here with
 // libsndfile, in every layout the program must play.
 
-#include "platform/Sound.h"
-#include "platform/ToneFiles.h"
+#include "desktop/Sound.h"
+#include "services/ToneFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>

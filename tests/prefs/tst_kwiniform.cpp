@@ -2,7 +2,7 @@
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniProperty.h"
 
-#include "platform/Form.h"
+#include "desktop/Form.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "alarm/AlarmSetting.h"
 #include "alarm/NextAlarm.h"
 #include "alarm/PictureStore.h"
-#include "platform/FileDialog.h"
+#include "desktop/FileDialog.h"
 #include "settings/Settings.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
-#include "platform/RadioGroup.h"
+#include "desktop/RadioGroup.h"
 #include "settings/Settings.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/TerminationSignals.h"
+#include "desktop/TerminationSignals.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "MessageBox.h"
 
-#include "Exception.h"
+#include "platform/Exception.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,9 +4,9 @@
 // made here with libsndfile, as sine tones whose loudness is known, so a
 // decoded channel that is missing, swapped, scaled or cut short shows.
 
-#include "platform/SoundFile.h"
-#include "platform/SoundStream.h"
-#include "platform/ToneFiles.h"
+#include "desktop/SoundFile.h"
+#include "desktop/SoundStream.h"
+#include "services/ToneFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
