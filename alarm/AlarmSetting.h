@@ -68,7 +68,8 @@ public:
     void ArmForTest();
     bool isArmedForTest() const { return m_armedForTest; }
 
-    // One alarm as one section of the settings file.
+    // One alarm as one section of the settings file; its keys are declared
+    // in AlarmSection.cpp.
     void SaveToIni(PreferenceAccess &source, const QString &section) const;
     void LoadFromIni(PreferenceAccess &source, const QString &section);
 

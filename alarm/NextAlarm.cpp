@@ -4,6 +4,8 @@
 
 #include "platform/DateTime.h"
 
+#include <QCoreApplication>
+
 TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
 {
     TAlarmSetting *next = nullptr;
@@ -34,7 +36,7 @@ std::unique_ptr<TAlarmSetting> CreateDefaultAlarm()
     alarm->SetStartTime(DateTime::encodeTimeClamped(8, 0));
     alarm->SetEndTime(DateTime::encodeTimeClamped(17, 0));
     alarm->SetInterval(15);
-    alarm->Message = QStringLiteral("Time to stretch");
+    alarm->Message = QCoreApplication::translate("TAlarmSetting", "Time to stretch");
     alarm->Repeating = true;
     alarm->LoadPicture(DefaultPictureName());
     alarm->ResetAlarm();

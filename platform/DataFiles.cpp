@@ -1,5 +1,7 @@
 #include "DataFiles.h"
 
+#include "FileNames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,11 +9,6 @@
 #include <QStringList>
 
 namespace {
-
-bool isBareName(const QString &name)
-{
-    return !name.isEmpty() && QFileInfo(name).fileName() == name && !QDir::isAbsolutePath(name);
-}
 
 QStringList dataFolders()
 {
@@ -35,7 +32,7 @@ namespace DataFiles {
 
 QString locate(const QString &fileName)
 {
-    if (!isBareName(fileName))
+    if (!FileNames::isBareName(fileName))
         return {};
     const QStringList folders = dataFolders();
     for (const QString &folder : folders) {
@@ -51,7 +48,7 @@ QString locate(const QString &fileName)
 
 QString resolve(const QString &name)
 {
-    if (!isBareName(name) || QFileInfo::exists(name))
+    if (!FileNames::isBareName(name) || QFileInfo::exists(name))
         return name;
     const QString shipped = locate(name);
     return shipped.isEmpty() ? name : shipped;

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "FileNames.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -468,6 +470,9 @@ private:
     QByteArray serialize() const;
     void checkWritable();
     void commit();
+    // Opens the new file that will replace this one; false, with nothing
+    // opened, for a file that was turned away unread.
+    bool openForWriting(QSaveFile &file) const;
     [[noreturn]] void failWrite() const;
     void reportRefusal();
 
@@ -939,39 +944,41 @@ QByteArray IniDocument::serialize() const
 
 void IniDocument::failWrite() const
 {
-    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(m_path)));
+    throw EIniFileException(
+        QCoreApplication::translate("TIniFile", "Unable to write to %1").arg(QDir::toNativeSeparators(m_path)));
 }
 
-void IniDocument::checkWritable()
+bool IniDocument::openForWriting(QSaveFile &file) const
 {
+    // What was turned away unread is never written over; the user was told
+    // so, and the writes live on in memory.
     if (!m_refusal.isEmpty())
-        return;
+        return false;
     if (m_unreadable || m_path.isEmpty())
         failWrite();
     if (m_createFolder)
         QDir().mkpath(QFileInfo(m_path).absolutePath());
     // Opening creates the new file beside the old one and fails where the
     // commit would: a folder that cannot be written, or a file the user made
-    // read-only. Not committing throws the new file away again.
-    QSaveFile probe(m_path);
-    if (!probe.open(QIODevice::WriteOnly))
+    // read-only.
+    file.setFileName(m_path);
+    if (!file.open(QIODevice::WriteOnly))
         failWrite();
+    return true;
+}
+
+void IniDocument::checkWritable()
+{
+    // Not committing throws the new file away again.
+    QSaveFile probe;
+    openForWriting(probe);
 }
 
 void IniDocument::commit()
 {
-    // What was turned away unread is never written over; the user was told
-    // so, and the writes live on in memory.
-    if (!m_refusal.isEmpty())
+    QSaveFile file;
+    if (!openForWriting(file))
         return;
-    if (m_unreadable || m_path.isEmpty())
-        failWrite();
-    if (m_createFolder)
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        failWrite();
     const QByteArray data = serialize();
     if (file.write(data) != data.size())
         failWrite();
@@ -994,20 +1001,11 @@ void IniDocument::commit()
 
 // --- TIniFile -------------------------------------------------------------
 
-namespace {
-
-bool isBareName(const QString &fileName)
-{
-    return !fileName.contains(QLatin1Char('/')) && !fileName.contains(QDir::separator());
-}
-
-} // namespace
-
 QString TIniFile::ResolvePath(const QString &fileName)
 {
     if (fileName.isEmpty())
         return {};
-    if (isBareName(fileName))
+    if (FileNames::isBareName(fileName))
         return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(fileName);
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
@@ -1019,7 +1017,7 @@ std::shared_ptr<IniDocument> documentFor(const QString &fileName)
     // The configuration folder may not exist yet on a new account; the
     // program creates it, as any program keeping its settings there does. A
     // folder the user named is never created.
-    return IniDocument::acquire(TIniFile::ResolvePath(fileName), !fileName.isEmpty() && isBareName(fileName));
+    return IniDocument::acquire(TIniFile::ResolvePath(fileName), FileNames::isBareName(fileName));
 }
 
 } // namespace
@@ -1031,7 +1029,7 @@ TIniFile::TIniFile(const QString &fileName)
 
 TIniFile::~TIniFile() = default;
 
-QString TIniFile::Path() const
+QString TIniFile::path() const
 {
     return m_document->path();
 }

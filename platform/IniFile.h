@@ -71,7 +71,7 @@ public:
 
     const QString &FileName() const { return m_fileName; }
     // The path the file name resolves to.
-    QString Path() const;
+    QString path() const;
 
     QString ReadString(const QString &Section, const QString &Ident, const QString &Default);
     // Whether the file has a section of that name, even one with no keys.

@@ -20,3 +20,38 @@ public:
     // Whether the store has the section, even one with no values in it.
     virtual bool SectionExists(const QString &Section) = 0;
 };
+
+// A preference store that hands every read and write on to another one,
+// asked for afresh at each call.
+class ForwardingPreferenceAccess : public PreferenceAccess
+{
+public:
+    void WriteBool(const QString &Section, const QString &Identifier, bool Value) override
+    {
+        forwardTarget().WriteBool(Section, Identifier, Value);
+    }
+    bool ReadBool(const QString &Section, const QString &Identifier, bool Default) override
+    {
+        return forwardTarget().ReadBool(Section, Identifier, Default);
+    }
+    void WriteInteger(const QString &Section, const QString &Identifier, qint32 Value) override
+    {
+        forwardTarget().WriteInteger(Section, Identifier, Value);
+    }
+    qint32 ReadInteger(const QString &Section, const QString &Identifier, qint32 Default) override
+    {
+        return forwardTarget().ReadInteger(Section, Identifier, Default);
+    }
+    void WriteString(const QString &Section, const QString &Identifier, const QString &Value) override
+    {
+        forwardTarget().WriteString(Section, Identifier, Value);
+    }
+    QString ReadString(const QString &Section, const QString &Identifier, const QString &Default) override
+    {
+        return forwardTarget().ReadString(Section, Identifier, Default);
+    }
+    bool SectionExists(const QString &Section) override { return forwardTarget().SectionExists(Section); }
+
+protected:
+    virtual PreferenceAccess &forwardTarget() = 0;
+};

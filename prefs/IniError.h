@@ -14,21 +14,22 @@ public:
     using Exception::Exception;
 };
 
-// The numbers of the framework's messages.
+// The numbers of the framework's messages, 0 to 12 in this order; their texts
+// are in IniError.cpp.
 enum TIniMessage : int {
-    imProblem = 0,                  // "Problem with IniManager"
-    imInternalAssertion = 1,        // "Internal Assertion failed: %s"
-    imCannotChangeActive = 2,       // "Cannot change active TKwIniSource component"
-    imNotActive = 3,                // "TKwIniPrefSource Component is not active"
-    imNoPrefSource = 4,             // "No assigned TIniPrefSource"
-    imIncorrectPrefSource = 5,      // "Incorrect IniPrefSource property found"
-    imNotOverridden = 6,            // "TKwIniProperty method not overridden"
-    imNotBoolean = 7,               // "Cannot convert string to Boolean"
-    imComponentNotHandled = 8,      // "This kind of component not handled by this TKwIniComponent"
-    imPropertyNotFound = 9,         // "Requested Property not found by TKwIniSimpleProperty"
-    imPropertyTypeNotHandled = 10,  // "Property type not handled by TKwIniSimpleProperty"
-    imNoIniComponent = 11,          // "No assigned TKwIniComponent"
-    imNoComponent = 12,             // "No assigned TComponent"
+    imProblem = 0,
+    imInternalAssertion,
+    imCannotChangeActive,
+    imNotActive,
+    imNoPrefSource,
+    imIncorrectPrefSource,
+    imNotOverridden,
+    imNotBoolean,
+    imComponentNotHandled,
+    imPropertyNotFound,
+    imPropertyTypeNotHandled,
+    imNoIniComponent,
+    imNoComponent,
 };
 
 // The text of message 0 to 12, unformatted.

@@ -40,7 +40,7 @@ void TKwIniComponent::setIniSource(TKwIniFormSource *source)
         source->AddLink(this);
 }
 
-void TKwIniComponent::SetStoredComponent(QObject *component)
+void TKwIniComponent::setStoredComponent(QObject *component)
 {
     if (component != m_storedComponent && (!component || HandlesComponent(component)))
         m_storedComponent = component;
@@ -52,7 +52,7 @@ void TKwIniComponent::setFormWide(bool formWide)
         return;
     m_formWide = formWide;
     if (formWide)
-        SetStoredComponent(nullptr);
+        setStoredComponent(nullptr);
 }
 
 QList<TKwIniProperty *> TKwIniComponent::Properties() const
@@ -69,7 +69,7 @@ bool TKwIniComponent::HandlesComponent(QObject *component) const
     return m_handledClass && component && component->metaObject()->inherits(m_handledClass);
 }
 
-void TKwIniComponent::ForEachStored(void (TKwIniComponent::*cycle)())
+void TKwIniComponent::forEachStored(void (TKwIniComponent::*cycle)())
 {
     if (!m_formWide) {
         if (m_storedComponent)
@@ -84,7 +84,7 @@ void TKwIniComponent::ForEachStored(void (TKwIniComponent::*cycle)())
     QList<QPointer<QObject>> components(children.cbegin(), children.cend());
     for (const QPointer<QObject> &component : components) {
         if (component && HandlesComponent(component)) {
-            SetStoredComponent(component);
+            setStoredComponent(component);
             (this->*cycle)();
         }
     }
@@ -92,46 +92,32 @@ void TKwIniComponent::ForEachStored(void (TKwIniComponent::*cycle)())
 
 void TKwIniComponent::LoadPrefs()
 {
-    ForEachStored(&TKwIniComponent::LoadComponent);
+    forEachStored(&TKwIniComponent::LoadComponent);
 }
 
 void TKwIniComponent::SavePrefs()
 {
-    ForEachStored(&TKwIniComponent::SaveComponent);
+    forEachStored(&TKwIniComponent::SaveComponent);
 }
 
 void TKwIniComponent::LoadComponent()
 {
     IniAssert(!m_storedComponent.isNull(), imNoComponent);
-    bool isOK = true;
-    if (const TAuthoriseEvent check = m_checkLoad)
-        check(this, isOK);
-    if (!isOK)
-        return;
-    if (const TNotifyEvent before = m_beforeLoad)
-        before(this);
-    const size_t count = m_properties.size();
-    for (size_t i = 0; i < count && i < m_properties.size(); ++i)
-        m_properties[i]->Recall();
-    if (const TNotifyEvent after = m_afterLoad)
-        after(this);
+    runCycle(this, CheckLoad(), BeforeLoad(), AfterLoad(), [this] { forEachProperty(&TKwIniProperty::Recall); });
 }
 
 void TKwIniComponent::SaveComponent()
 {
     IniAssert(!m_storedComponent.isNull(), imNoComponent);
-    bool isOK = true;
-    if (const TAuthoriseEvent check = m_checkSave)
-        check(this, isOK);
-    if (!isOK)
-        return;
-    if (const TNotifyEvent before = m_beforeSave)
-        before(this);
+    runCycle(this, CheckSave(), BeforeSave(), AfterSave(), [this] { forEachProperty(&TKwIniProperty::Store); });
+}
+
+void TKwIniComponent::forEachProperty(void (TKwIniProperty::*step)())
+{
+    // The count is taken once; a property removed on the way ends the walk.
     const size_t count = m_properties.size();
     for (size_t i = 0; i < count && i < m_properties.size(); ++i)
-        m_properties[i]->Store();
-    if (const TNotifyEvent after = m_afterSave)
-        after(this);
+        (m_properties[i].get()->*step)();
 }
 
 TKwIniSimpleProperty *TKwIniComponent::AddSimpleProperty(const QString &name, bool storePref, bool recallPref)

@@ -28,7 +28,7 @@ using TFontSetter = std::function<void(QObject *component, const QFont &font)>;
 //
 // A stored component created on an owner that already holds a form source
 // with AutoLink set links itself to it (to the last such form source).
-class TKwIniComponent : public QObject
+class TKwIniComponent : public QObject, public TKwIniCycleEvents
 {
     Q_OBJECT
 
@@ -50,7 +50,7 @@ public:
     // The component whose properties are stored. Only a component this one
     // handles (or none) is taken; anything else is ignored.
     QObject *StoredComponent() const { return m_storedComponent; }
-    void SetStoredComponent(QObject *component);
+    void setStoredComponent(QObject *component);
 
     // The class, with its descendants, that this component can store.
     const QMetaObject *HandledClass() const { return m_handledClass; }
@@ -60,19 +60,6 @@ public:
     // StoredComponent.
     bool FormWide() const { return m_formWide; }
     void setFormWide(bool formWide);
-
-    const TAuthoriseEvent &CheckLoad() const { return m_checkLoad; }
-    void setCheckLoad(TAuthoriseEvent handler) { m_checkLoad = std::move(handler); }
-    const TNotifyEvent &BeforeLoad() const { return m_beforeLoad; }
-    void setBeforeLoad(TNotifyEvent handler) { m_beforeLoad = std::move(handler); }
-    const TNotifyEvent &AfterLoad() const { return m_afterLoad; }
-    void setAfterLoad(TNotifyEvent handler) { m_afterLoad = std::move(handler); }
-    const TAuthoriseEvent &CheckSave() const { return m_checkSave; }
-    void setCheckSave(TAuthoriseEvent handler) { m_checkSave = std::move(handler); }
-    const TNotifyEvent &BeforeSave() const { return m_beforeSave; }
-    void setBeforeSave(TNotifyEvent handler) { m_beforeSave = std::move(handler); }
-    const TNotifyEvent &AfterSave() const { return m_afterSave; }
-    void setAfterSave(TNotifyEvent handler) { m_afterSave = std::move(handler); }
 
     QList<TKwIniProperty *> Properties() const;
 
@@ -99,18 +86,13 @@ protected:
     void setHandledClass(const QMetaObject *handledClass) { m_handledClass = handledClass; }
 
 private:
-    void ForEachStored(void (TKwIniComponent::*cycle)());
+    void forEachStored(void (TKwIniComponent::*cycle)());
+    void forEachProperty(void (TKwIniProperty::*step)());
 
     QString m_iniSection;
     QPointer<TKwIniFormSource> m_iniSource;
     QPointer<QObject> m_storedComponent;
     const QMetaObject *m_handledClass = nullptr;
     bool m_formWide = false;
-    TAuthoriseEvent m_checkLoad;
-    TNotifyEvent m_beforeLoad;
-    TNotifyEvent m_afterLoad;
-    TAuthoriseEvent m_checkSave;
-    TNotifyEvent m_beforeSave;
-    TNotifyEvent m_afterSave;
     std::vector<std::unique_ptr<TKwIniProperty>> m_properties;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/IniFile.h"
 
+#include <type_traits>
+
 TKwIniFile::TKwIniFile(QObject *owner)
     : TKwIniPrefSource(owner)
 {
@@ -40,7 +42,7 @@ void TKwIniFile::Close()
 // A source is active from construction but binds an accessor only when its
 // file name is assigned; one that is used before that reads and writes the
 // file it names now, rather than failing for want of an accessor.
-TIniFile &TKwIniFile::Accessor()
+TIniFile &TKwIniFile::accessor()
 {
     EnsureActive();
     if (!m_iniAccess)
@@ -48,57 +50,54 @@ TIniFile &TKwIniFile::Accessor()
     return *m_iniAccess;
 }
 
+template <typename Operation>
+auto TKwIniFile::onDemand(Operation operation)
+{
+    // An error on the way leaves the source as the error found it.
+    const bool wasActive = Active();
+    if constexpr (std::is_void_v<std::invoke_result_t<Operation, TIniFile &>>) {
+        operation(accessor());
+        setActive(wasActive);
+    } else {
+        auto result = operation(accessor());
+        setActive(wasActive);
+        return result;
+    }
+}
+
 void TKwIniFile::WriteBool(const QString &Section, const QString &Identifier, bool Value)
 {
-    const bool wasActive = Active();
-    Accessor().WriteBool(Section, Identifier, Value);
-    setActive(wasActive);
+    onDemand([&](TIniFile &file) { file.WriteBool(Section, Identifier, Value); });
 }
 
 bool TKwIniFile::ReadBool(const QString &Section, const QString &Identifier, bool Default)
 {
-    const bool wasActive = Active();
-    const bool result = Accessor().ReadBool(Section, Identifier, Default);
-    setActive(wasActive);
-    return result;
+    return onDemand([&](TIniFile &file) { return file.ReadBool(Section, Identifier, Default); });
 }
 
 void TKwIniFile::WriteInteger(const QString &Section, const QString &Identifier, qint32 Value)
 {
-    const bool wasActive = Active();
-    Accessor().WriteInteger(Section, Identifier, Value);
-    setActive(wasActive);
+    onDemand([&](TIniFile &file) { file.WriteInteger(Section, Identifier, Value); });
 }
 
 qint32 TKwIniFile::ReadInteger(const QString &Section, const QString &Identifier, qint32 Default)
 {
-    const bool wasActive = Active();
-    const qint32 result = Accessor().ReadInteger(Section, Identifier, Default);
-    setActive(wasActive);
-    return result;
+    return onDemand([&](TIniFile &file) { return file.ReadInteger(Section, Identifier, Default); });
 }
 
 void TKwIniFile::WriteString(const QString &Section, const QString &Identifier, const QString &Value)
 {
-    const bool wasActive = Active();
-    Accessor().WriteString(Section, Identifier, Value);
-    setActive(wasActive);
+    onDemand([&](TIniFile &file) { file.WriteString(Section, Identifier, Value); });
 }
 
 QString TKwIniFile::ReadString(const QString &Section, const QString &Identifier, const QString &Default)
 {
-    const bool wasActive = Active();
-    QString result = Accessor().ReadString(Section, Identifier, Default);
-    setActive(wasActive);
-    return result;
+    return onDemand([&](TIniFile &file) { return file.ReadString(Section, Identifier, Default); });
 }
 
 bool TKwIniFile::SectionExists(const QString &Section)
 {
-    const bool wasActive = Active();
-    const bool result = Accessor().SectionExists(Section);
-    setActive(wasActive);
-    return result;
+    return onDemand([&](TIniFile &file) { return file.SectionExists(Section); });
 }
 
 void TKwIniFile::BeginUpdate()

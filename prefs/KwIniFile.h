@@ -52,7 +52,11 @@ protected:
     void Close() override;
 
 private:
-    TIniFile &Accessor();
+    TIniFile &accessor();
+    // Runs one read or write, opening the source for it and closing it again
+    // when it was switched off.
+    template <typename Operation>
+    auto onDemand(Operation operation);
 
     QString m_iniFile;
     std::unique_ptr<TIniFile> m_iniAccess;

@@ -8,7 +8,7 @@ TKwIniForm::TKwIniForm(TForm *owner)
     : TKwIniComponent(owner)
 {
     setHandledClass(&TForm::staticMetaObject);
-    SetStoredComponent(owner);
+    setStoredComponent(owner);
     m_prefLeft = AddSimpleProperty(QStringLiteral("Left"), true, true);
     m_prefTop = AddSimpleProperty(QStringLiteral("Top"), true, true);
     m_prefWidth = AddSimpleProperty(QStringLiteral("Width"), true, true);
@@ -16,16 +16,16 @@ TKwIniForm::TKwIniForm(TForm *owner)
     m_prefCaption = AddSimpleProperty(QStringLiteral("Caption"), false, false);
     m_prefCtl3D = AddSimpleProperty(QStringLiteral("Ctl3D"), false, false);
     m_prefPosition = AddSimpleProperty(QStringLiteral("Position"), false, false);
-    m_prefFont = AddFontProperty(QStringLiteral("Font"), &TKwIniForm::FormFont, &TKwIniForm::SetFormFont);
+    m_prefFont = AddFontProperty(QStringLiteral("Font"), &TKwIniForm::formFont, &TKwIniForm::setFormFont);
 }
 
-QFont TKwIniForm::FormFont(QObject *component)
+QFont TKwIniForm::formFont(QObject *component)
 {
     const auto *form = qobject_cast<TForm *>(component);
     return form ? form->font() : QFont();
 }
 
-void TKwIniForm::SetFormFont(QObject *component, const QFont &font)
+void TKwIniForm::setFormFont(QObject *component, const QFont &font)
 {
     if (auto *form = qobject_cast<TForm *>(component))
         form->setFont(font);

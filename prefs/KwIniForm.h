@@ -33,8 +33,8 @@ public:
     void StorePositionAndFontOnly();
 
     // The font of a stored form, and setting it.
-    static QFont FormFont(QObject *component);
-    static void SetFormFont(QObject *component, const QFont &font);
+    static QFont formFont(QObject *component);
+    static void setFormFont(QObject *component, const QFont &font);
 
 private:
     TKwIniSimpleProperty *m_prefLeft;

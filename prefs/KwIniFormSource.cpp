@@ -30,7 +30,7 @@ public:
     }
     Q_DISABLE_COPY_MOVE(UpdateRun)
 
-    void Finish()
+    void finish()
     {
         m_open = false;
         if (m_source)
@@ -52,7 +52,7 @@ TKwIniFormSource::TKwIniFormSource(QObject *owner)
 TKwIniFormSource::~TKwIniFormSource()
 {
     try {
-        UnlinkAll();
+        unlinkAll();
     } catch (const EIniError &error) {
         MessageBox::showError(error.Message());
     }
@@ -65,7 +65,7 @@ TKwIniFormSource::~TKwIniFormSource()
     m_linked.clear();
 }
 
-void TKwIniFormSource::UnlinkAll()
+void TKwIniFormSource::unlinkAll()
 {
     for (qsizetype i = m_linked.size() - 1; i >= 0; --i) {
         if (i >= m_linked.size())
@@ -74,12 +74,11 @@ void TKwIniFormSource::UnlinkAll()
         if (!component)
             continue;
         IniAssertFmt(component->IniSource() == this, imInternalAssertion,
-                     {QStringLiteral("Linked IniComponent ") + component->objectName()
-                      + QStringLiteral(" incorrectly linked")});
+                     {tr("Linked IniComponent %1 incorrectly linked").arg(component->objectName())});
         component->setIniSource(nullptr);
     }
     IniAssertFmt(m_linked.isEmpty(), imInternalAssertion,
-                 {QStringLiteral("Linked IniComponent did not respond to Removal message")});
+                 {tr("Linked IniComponent did not respond to Removal message")});
 }
 
 void TKwIniFormSource::setAutoLink(bool autoLink)
@@ -103,7 +102,7 @@ void TKwIniFormSource::setPrefSource(TKwIniPrefSource *source)
         m_prefSource = source;
 }
 
-TKwIniPrefSource &TKwIniFormSource::Source() const
+TKwIniPrefSource &TKwIniFormSource::assignedPrefSource() const
 {
     IniAssert(!m_prefSource.isNull(), imNoPrefSource);
     return *m_prefSource;
@@ -111,75 +110,39 @@ TKwIniPrefSource &TKwIniFormSource::Source() const
 
 void TKwIniFormSource::Load()
 {
-    RunCycle(m_checkLoad, m_beforeLoad, m_afterLoad, &TKwIniComponent::LoadPrefs);
+    runLinkedCycle(CheckLoad(), BeforeLoad(), AfterLoad(), &TKwIniComponent::LoadPrefs);
 }
 
 void TKwIniFormSource::Save()
 {
-    RunCycle(m_checkSave, m_beforeSave, m_afterSave, &TKwIniComponent::SavePrefs);
+    runLinkedCycle(CheckSave(), BeforeSave(), AfterSave(), &TKwIniComponent::SavePrefs);
 }
 
-void TKwIniFormSource::RunCycle(const TAuthoriseEvent &checkEvent, const TNotifyEvent &beforeEvent,
-                                const TNotifyEvent &afterEvent, void (TKwIniComponent::*prefs)())
+void TKwIniFormSource::runLinkedCycle(const TAuthoriseEvent &checkEvent, const TNotifyEvent &beforeEvent,
+                                      const TNotifyEvent &afterEvent, void (TKwIniComponent::*prefs)())
 {
-    // The handlers are copied first: a handler may replace itself.
+    // The window's handlers are taken as they are when the cycle starts: a
+    // handler may replace itself.
     const TAuthoriseEvent check = checkEvent;
     const TNotifyEvent before = beforeEvent;
     const TNotifyEvent after = afterEvent;
 
-    UpdateRun run(&Source());
-    bool isOK = true;
-    if (check)
-        check(this, isOK);
-    if (isOK) {
-        if (before)
-            before(this);
-        Source().StartIni();
+    UpdateRun run(&assignedPrefSource());
+    runCycle(this, check, before, after, [this, prefs] {
+        assignedPrefSource().StartIni();
         const qsizetype count = m_linked.size();
         for (qsizetype i = 0; i < count && i < m_linked.size(); ++i) {
             if (TKwIniComponent *component = m_linked.at(i))
                 (component->*prefs)();
         }
-        Source().FinishIni();
-        if (after)
-            after(this);
-    }
-    run.Finish();
+        assignedPrefSource().FinishIni();
+    });
+    run.finish();
 }
 
-void TKwIniFormSource::WriteBool(const QString &Section, const QString &Identifier, bool Value)
+PreferenceAccess &TKwIniFormSource::forwardTarget()
 {
-    Source().WriteBool(Section, Identifier, Value);
-}
-
-bool TKwIniFormSource::ReadBool(const QString &Section, const QString &Identifier, bool Default)
-{
-    return Source().ReadBool(Section, Identifier, Default);
-}
-
-void TKwIniFormSource::WriteInteger(const QString &Section, const QString &Identifier, qint32 Value)
-{
-    Source().WriteInteger(Section, Identifier, Value);
-}
-
-qint32 TKwIniFormSource::ReadInteger(const QString &Section, const QString &Identifier, qint32 Default)
-{
-    return Source().ReadInteger(Section, Identifier, Default);
-}
-
-void TKwIniFormSource::WriteString(const QString &Section, const QString &Identifier, const QString &Value)
-{
-    Source().WriteString(Section, Identifier, Value);
-}
-
-QString TKwIniFormSource::ReadString(const QString &Section, const QString &Identifier, const QString &Default)
-{
-    return Source().ReadString(Section, Identifier, Default);
-}
-
-bool TKwIniFormSource::SectionExists(const QString &Section)
-{
-    return Source().SectionExists(Section);
+    return assignedPrefSource();
 }
 
 QList<TKwIniComponent *> TKwIniFormSource::LinkedComponents() const

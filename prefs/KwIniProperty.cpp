@@ -5,6 +5,7 @@
 
 #include "platform/Exception.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QMetaEnum>
 
@@ -64,7 +65,7 @@ QString TKwIniProperty::EffectiveSection() const
     return m_section;
 }
 
-TKwIniFormSource &TKwIniProperty::Source() const
+TKwIniFormSource &TKwIniProperty::formSource() const
 {
     TKwIniFormSource *source = m_iniComponent ? m_iniComponent->IniSource() : nullptr;
     IniAssert(source != nullptr, imNoPrefSource);
@@ -184,7 +185,7 @@ TKwIniSimpleProperty::TKwIniSimpleProperty(TKwIniComponent *component, const QSt
     IniAssert(m_valueKind != vkNone, imPropertyTypeNotHandled);
 }
 
-QObject *TKwIniSimpleProperty::Stored() const
+QObject *TKwIniSimpleProperty::storedObject() const
 {
     IniAssert(IniComponent() != nullptr, imNoIniComponent);
     QObject *stored = IniComponent()->StoredComponent();
@@ -192,7 +193,7 @@ QObject *TKwIniSimpleProperty::Stored() const
     return stored;
 }
 
-qint32 TKwIniSimpleProperty::OrdinalValue(const QObject *object) const
+qint32 TKwIniSimpleProperty::ordinalValue(const QObject *object) const
 {
     const QVariant value = m_propInfo.read(object);
     const QMetaType type = m_propInfo.metaType();
@@ -207,7 +208,7 @@ qint32 TKwIniSimpleProperty::OrdinalValue(const QObject *object) const
     }
 }
 
-void TKwIniSimpleProperty::SetOrdinalValue(QObject *object, qint32 value) const
+void TKwIniSimpleProperty::setOrdinalValue(QObject *object, qint32 value) const
 {
     const QMetaType type = m_propInfo.metaType();
     if (type.id() == QMetaType::Bool) {
@@ -229,23 +230,24 @@ void TKwIniSimpleProperty::SetOrdinalValue(QObject *object, qint32 value) const
     m_propInfo.write(object, QVariant(type, data));
 }
 
-QString TKwIniSimpleProperty::GetValueText() const
+QString TKwIniSimpleProperty::valueText() const
 {
-    QObject *object = Stored();
+    QObject *object = storedObject();
     if (m_valueKind == vkOrdinal)
-        return QString::number(OrdinalValue(object));
+        return QString::number(ordinalValue(object));
     return m_propInfo.read(object).toString();
 }
 
-void TKwIniSimpleProperty::SetValueText(const QString &text)
+void TKwIniSimpleProperty::setValueText(const QString &text)
 {
-    QObject *object = Stored();
+    QObject *object = storedObject();
     if (m_valueKind == vkOrdinal) {
         bool ok = false;
         const int value = text.toInt(&ok, 10);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        SetOrdinalValue(object, value);
+            throw EConvertError(
+                QCoreApplication::translate("TKwIniSimpleProperty", "'%1' is not a valid integer value").arg(text));
+        setOrdinalValue(object, value);
     } else {
         m_propInfo.write(object, text);
     }
@@ -255,25 +257,25 @@ void TKwIniSimpleProperty::Store()
 {
     if (!StorePref())
         return;
-    QObject *object = Stored();
+    QObject *object = storedObject();
     if (m_valueKind == vkOrdinal)
-        Source().WriteInteger(EffectiveSection(), Identifier(), OrdinalValue(object));
+        formSource().WriteInteger(EffectiveSection(), Identifier(), ordinalValue(object));
     else
-        Source().WriteString(EffectiveSection(), Identifier(), m_propInfo.read(object).toString());
+        formSource().WriteString(EffectiveSection(), Identifier(), m_propInfo.read(object).toString());
 }
 
 void TKwIniSimpleProperty::Recall()
 {
     if (!RecallPref())
         return;
-    QObject *object = Stored();
+    QObject *object = storedObject();
     // The value is set even when it is unchanged, so the property's setter
     // always runs.
     if (m_valueKind == vkOrdinal) {
-        SetOrdinalValue(object, Source().ReadInteger(EffectiveSection(), Identifier(), OrdinalValue(object)));
+        setOrdinalValue(object, formSource().ReadInteger(EffectiveSection(), Identifier(), ordinalValue(object)));
     } else {
         const QString current = m_propInfo.read(object).toString();
-        m_propInfo.write(object, Source().ReadString(EffectiveSection(), Identifier(), current));
+        m_propInfo.write(object, formSource().ReadString(EffectiveSection(), Identifier(), current));
     }
 }
 
@@ -317,7 +319,7 @@ TKwIniFontProperty::TKwIniFontProperty(TKwIniComponent *component, const QString
 // A font property runs inside its stored component's cycle, which has checked
 // for a stored component already; the checks here only keep a direct call
 // from reaching a font that is not there.
-QObject *TKwIniFontProperty::Stored() const
+QObject *TKwIniFontProperty::storedObject() const
 {
     IniAssert(IniComponent() != nullptr, imNoIniComponent);
     QObject *stored = IniComponent()->StoredComponent();
@@ -327,10 +329,10 @@ QObject *TKwIniFontProperty::Stored() const
 
 void TKwIniFontProperty::Store()
 {
-    QObject *object = Stored();
+    QObject *object = storedObject();
     const QString section = EffectiveSection();
     const QFont font = m_getFont(object);
-    TKwIniFormSource &source = Source();
+    TKwIniFormSource &source = formSource();
     if (m_storeFont)
         source.WriteString(section, Identifier() + QStringLiteral(".Name"), font.family());
     if (m_storeSize)
@@ -345,10 +347,10 @@ void TKwIniFontProperty::Recall()
 {
     if (!m_recallFont && !m_recallSize && !m_recallStyle)
         return;
-    QObject *object = Stored();
+    QObject *object = storedObject();
     const QString section = EffectiveSection();
     QFont font = m_getFont(object);
-    TKwIniFormSource &source = Source();
+    TKwIniFormSource &source = formSource();
     if (m_recallFont)
         font.setFamily(source.ReadString(section, Identifier() + QStringLiteral(".Name"), font.family()));
     if (m_recallSize) {

@@ -53,14 +53,14 @@ public:
 
     QString EffectiveSection() const;
 
-    virtual QString GetValueText() const = 0;
-    virtual void SetValueText(const QString &text) = 0;
+    virtual QString valueText() const = 0;
+    virtual void setValueText(const QString &text) = 0;
     virtual void Recall() = 0;
     virtual void Store() = 0;
 
 protected:
     // The stored component's form source; message 4 when there is none.
-    TKwIniFormSource &Source() const;
+    TKwIniFormSource &formSource() const;
 
     TValueKind m_valueKind = vkNone;
     QString m_propertyName;
@@ -96,18 +96,18 @@ public:
     const QMetaProperty &PropInfo() const { return m_propInfo; }
 
     // An ordinal as decimal text, a string unchanged.
-    QString GetValueText() const override;
+    QString valueText() const override;
     // Decimal text for an ordinal (anything else raises EConvertError); any
     // text for a string.
-    void SetValueText(const QString &text) override;
+    void setValueText(const QString &text) override;
 
     void Recall() override;
     void Store() override;
 
 private:
-    QObject *Stored() const;
-    qint32 OrdinalValue(const QObject *object) const;
-    void SetOrdinalValue(QObject *object, qint32 value) const;
+    QObject *storedObject() const;
+    qint32 ordinalValue(const QObject *object) const;
+    void setOrdinalValue(QObject *object, qint32 value) const;
 
     QMetaProperty m_propInfo;
 };
@@ -134,8 +134,8 @@ public:
 
     TKwIniFontProperty(TKwIniComponent *component, const QString &name, TFontGetter getFont, TFontSetter setFont);
 
-    const TFontGetter &GetFont() const { return m_getFont; }
-    const TFontSetter &SetFont() const { return m_setFont; }
+    const TFontGetter &fontGetter() const { return m_getFont; }
+    const TFontSetter &fontSetter() const { return m_setFont; }
 
     bool StoreFont() const { return m_storeFont; }
     void setStoreFont(bool on) { m_storeFont = on; }
@@ -151,14 +151,14 @@ public:
     void setRecallStyle(bool on) { m_recallStyle = on; }
 
     // A font has no single text.
-    QString GetValueText() const override { return {}; }
-    void SetValueText(const QString &) override {}
+    QString valueText() const override { return {}; }
+    void setValueText(const QString &) override {}
 
     void Recall() override;
     void Store() override;
 
 private:
-    QObject *Stored() const;
+    QObject *storedObject() const;
 
     TFontGetter m_getFont;
     TFontSetter m_setFont;

@@ -2,6 +2,7 @@
 #include "alarm/PictureStore.h"
 #include "support/PictureReportRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,16 +71,10 @@ private Q_SLOTS:
     void loadPicture()
     {
         QTemporaryDir dir;
-        const QString good = dir.filePath(QStringLiteral("good.bmp"));
-        QImage image(4, 3, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(good, "BMP"));
+        const QString good = TestFiles::writePicture(dir.filePath(QStringLiteral("good.bmp")), 4, 3);
         const QString missing = dir.filePath(QStringLiteral("missing.bmp"));
-        const QString garbage = dir.filePath(QStringLiteral("garbage.bmp"));
-        QFile file(garbage);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("BM this is no picture");
-        file.close();
+        const QString garbage =
+            TestFiles::writeBytes(dir.filePath(QStringLiteral("garbage.bmp")), "BM this is no picture");
 
         PictureStore::instance().clear();
         PictureReportRecorder reporter;

@@ -6,26 +6,12 @@
 #include "platform/PreferenceAccess.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The accessor as the alarm sees it.
 class IniAccess final : public PreferenceAccess
@@ -118,7 +104,7 @@ private Q_SLOTS:
 
         IniAccess ini(m_path);
         alarm.SaveToIni(ini, QStringLiteral("Alarm.1"));
-        QCOMPARE(readAll(m_path), QStringLiteral("[Alarm.1]\n"
+        QCOMPARE(QString::fromUtf8(TestFiles::readBytes(m_path)), QStringLiteral("[Alarm.1]\n"
                                                  "StartHour=8\nStartMinute=0\nEndHour=17\nEndMinute=45\n"
                                                  "Repeating=1\nInterval=15\nMessage=Time to stretch\n"
                                                  "Dismiss=0\nPicture=Alarm.bmp\nAutoDismiss=0\n"
@@ -131,9 +117,7 @@ private Q_SLOTS:
     {
         QTemporaryDir pictures;
         const QString picture = pictures.filePath(QStringLiteral("p.bmp"));
-        QImage image(5, 7, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QVERIFY(image.save(picture, "BMP"));
+        TestFiles::writePicture(picture, 5, 7, Qt::blue);
 
         MessageRecorder messages;
         TAlarmSetting saved;
@@ -244,7 +228,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
 
-        writeAll(m_path, "[Alarm.1]\n" + section + "\n[Alarm.2]\nStartHour=3\n");
+        TestFiles::writeBytes(m_path, "[Alarm.1]\n" + section + "\n[Alarm.2]\nStartHour=3\n");
         MessageRecorder messages;  // the default picture is not beside the test
         IniAccess ini(m_path);
         TAlarmSetting alarm;

@@ -5,6 +5,7 @@
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
 #include "support/PictureReportRecorder.h"
+#include "support/TestFiles.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -18,22 +19,8 @@
 
 namespace {
 
-QString writePicture(const QString &path, int width, int height, Qt::GlobalColor colour = Qt::red)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    if (!image.save(path, "BMP"))
-        qFatal("Cannot write the picture %s", qPrintable(path));
-    return path;
-}
-
-QString writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("Cannot write %s", qPrintable(path));
-    return path;
-}
+using TestFiles::writeBytes;
+using TestFiles::writePicture;
 
 // A Windows bitmap header that claims the given size, with no pixels.
 QByteArray bitmapHeader(qint32 width, qint32 height)

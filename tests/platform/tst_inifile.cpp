@@ -532,7 +532,7 @@ void tst_IniFile::bareNameLivesInConfigFolder()
     QVERIFY(!QFileInfo::exists(config));
 
     TIniFile ini(QStringLiteral("RestiqAlarm.INI"));
-    QCOMPARE(ini.Path(), config + QStringLiteral("/RestiqAlarm.INI"));
+    QCOMPARE(ini.path(), config + QStringLiteral("/RestiqAlarm.INI"));
     QCOMPARE(ini.ReadInteger(QStringLiteral("Clock"), QStringLiteral("Left"), 7), 7);
     QVERIFY2(!QFileInfo::exists(config), "reading must not create anything");
 
@@ -547,7 +547,7 @@ void tst_IniFile::nameWithFolderIsUsedAsGiven()
     QVERIFY(QDir::setCurrent(path(QStringLiteral("work"))));
     {
         TIniFile ini(QStringLiteral("sub/a.ini"));
-        QCOMPARE(ini.Path(), path(QStringLiteral("work/sub/a.ini")));
+        QCOMPARE(ini.path(), path(QStringLiteral("work/sub/a.ini")));
         ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"));
     }
     QDir::setCurrent(previous);

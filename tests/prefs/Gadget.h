@@ -64,7 +64,7 @@ public:
     {
         setObjectName(name);
         setHandledClass(&TGadget::staticMetaObject);
-        SetStoredComponent(stored);
+        setStoredComponent(stored);
     }
 };
 

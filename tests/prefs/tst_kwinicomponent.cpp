@@ -5,6 +5,33 @@
 
 #include <QTest>
 
+namespace {
+
+// A window's preference plumbing: a form source on `owner` whose reads and
+// writes reach a preference source that records them in the log.
+struct LinkedForm
+{
+    explicit LinkedForm(QStringList &log)
+        : source(log)
+    {
+        formSource.setPrefSource(&source);
+    }
+
+    // Links `store` here, keeping its gadget's Number under section "G".
+    void link(TGadgetStore &store)
+    {
+        store.setIniSection(QStringLiteral("G"));
+        store.setIniSource(&formSource);
+        store.AddSimpleProperty(QStringLiteral("Number"), true, true);
+    }
+
+    QObject owner;  // first: the others are made on it
+    RecordingPrefSource source;
+    TKwIniFormSource formSource{&owner};
+};
+
+} // namespace
+
 class tst_KwIniComponent : public QObject
 {
     Q_OBJECT
@@ -33,7 +60,7 @@ void tst_KwIniComponent::newComponent()
     // Without a handled class nothing is handled and no property is found.
     TGadget gadget;
     QVERIFY(!component.HandlesComponent(&gadget));
-    component.SetStoredComponent(&gadget);
+    component.setStoredComponent(&gadget);
     QVERIFY(!component.StoredComponent());
     try {
         component.AddSimpleProperty(QStringLiteral("Number"), true, true);
@@ -52,19 +79,19 @@ void tst_KwIniComponent::storedComponentMustBeHandled()
     QObject stranger;
     TGadgetStore store(&owner);
 
-    store.SetStoredComponent(&big);  // a descendant is handled
+    store.setStoredComponent(&big);  // a descendant is handled
     QCOMPARE(store.StoredComponent(), &big);
-    store.SetStoredComponent(&stranger);
+    store.setStoredComponent(&stranger);
     QCOMPARE(store.StoredComponent(), &big);
-    store.SetStoredComponent(&gadget);
+    store.setStoredComponent(&gadget);
     QCOMPARE(store.StoredComponent(), &gadget);
-    store.SetStoredComponent(nullptr);
+    store.setStoredComponent(nullptr);
     QVERIFY(!store.StoredComponent());
 
     // A stored component that is destroyed is forgotten.
     {
         TGadget shortLived;
-        store.SetStoredComponent(&shortLived);
+        store.setStoredComponent(&shortLived);
     }
     QVERIFY(!store.StoredComponent());
 }
@@ -72,17 +99,12 @@ void tst_KwIniComponent::storedComponentMustBeHandled()
 void tst_KwIniComponent::cycleRunsInOrder()
 {
     QStringList log;
-    QObject owner;
-    RecordingPrefSource source(log);
-    TKwIniFormSource formSource(&owner);
-    formSource.setPrefSource(&source);
-    TGadget gadget(&owner);
+    LinkedForm form(log);
+    TGadget gadget(&form.owner);
     gadget.setNumber(5);
     gadget.setText(QStringLiteral("five"));
-    TGadgetStore store(&owner, QStringLiteral("store"), &gadget);
-    store.setIniSection(QStringLiteral("G"));
-    store.setIniSource(&formSource);
-    store.AddSimpleProperty(QStringLiteral("Number"), true, true);
+    TGadgetStore store(&form.owner, QStringLiteral("store"), &gadget);
+    form.link(store);
     store.AddSimpleProperty(QStringLiteral("Text"), true, true);
     recordEvents(log, &store);
 
@@ -100,13 +122,10 @@ void tst_KwIniComponent::cycleRunsInOrder()
 void tst_KwIniComponent::vetoSkipsTheComponent()
 {
     QStringList log;
-    RecordingPrefSource source(log);
-    TKwIniFormSource formSource;
-    formSource.setPrefSource(&source);
+    LinkedForm form(log);
     TGadget gadget;
     TGadgetStore store(nullptr, QStringLiteral("store"), &gadget);
-    store.setIniSource(&formSource);
-    store.AddSimpleProperty(QStringLiteral("Number"), true, true);
+    form.link(store);
     recordEvents(log, &store, false);
 
     store.LoadPrefs();
@@ -148,16 +167,13 @@ void tst_KwIniComponent::noStoredComponent()
 void tst_KwIniComponent::errorInPropertyEndsTheCycle()
 {
     QStringList log;
-    RecordingPrefSource source(log);
-    TKwIniFormSource formSource;
-    formSource.setPrefSource(&source);
+    LinkedForm form(log);
     TGadget gadget;
     TGadgetStore store(nullptr, QStringLiteral("store"), &gadget);
-    store.setIniSource(&formSource);
-    store.AddSimpleProperty(QStringLiteral("Number"), true, true);
+    form.link(store);
     store.AddSimpleProperty(QStringLiteral("Text"), true, true);
     recordEvents(log, &store);
-    source.beforeWrite = [](const QString &, const QString &key) {
+    form.source.beforeWrite = [](const QString &, const QString &key) {
         if (key == QLatin1String("Number"))
             throw EIniError(QStringLiteral("stop"));
     };
@@ -169,31 +185,26 @@ void tst_KwIniComponent::errorInPropertyEndsTheCycle()
 void tst_KwIniComponent::formWideStoresEachHandledComponent()
 {
     QStringList log;
-    QObject owner;
-    RecordingPrefSource source(log);
-    TKwIniFormSource formSource(&owner);
-    formSource.setPrefSource(&source);
-    TGadget first(&owner, QStringLiteral("first"));
-    QObject stranger(&owner);
-    TBigGadget second(&owner, QStringLiteral("second"));
+    LinkedForm form(log);
+    TGadget first(&form.owner, QStringLiteral("first"));
+    QObject stranger(&form.owner);
+    TBigGadget second(&form.owner, QStringLiteral("second"));
     first.setNumber(1);
     second.setNumber(2);
 
-    TGadgetStore store(&owner, QStringLiteral("store"), &first);
-    store.setIniSection(QStringLiteral("G"));
-    store.setIniSource(&formSource);
-    store.AddSimpleProperty(QStringLiteral("Number"), true, true);
+    TGadgetStore store(&form.owner, QStringLiteral("store"), &first);
+    form.link(store);
     store.setFormWide(true);
     QVERIFY(!store.StoredComponent());
 
-    formSource.Save();
+    form.formSource.Save();
     QCOMPARE(log.filter(QStringLiteral("Write")),
              QStringList({"WriteInteger G/Number=1", "WriteInteger G/Number=2"}));
     QCOMPARE(store.StoredComponent(), &second);
 
     // Loading gives every handled component the same key.
-    source.put(QStringLiteral("G"), QStringLiteral("Number"), QStringLiteral("7"));
-    formSource.Load();
+    form.source.put(QStringLiteral("G"), QStringLiteral("Number"), QStringLiteral("7"));
+    form.formSource.Load();
     QCOMPARE(first.Number(), 7);
     QCOMPARE(second.Number(), 7);
 }
@@ -201,13 +212,9 @@ void tst_KwIniComponent::formWideStoresEachHandledComponent()
 void tst_KwIniComponent::formWideWithNothingToStore()
 {
     QStringList log;
-    QObject owner;
-    RecordingPrefSource source(log);
-    TKwIniFormSource formSource(&owner);
-    formSource.setPrefSource(&source);
-    TGadgetStore store(&owner, QStringLiteral("store"));
-    store.setIniSource(&formSource);
-    store.AddSimpleProperty(QStringLiteral("Number"), true, true);
+    LinkedForm form(log);
+    TGadgetStore store(&form.owner, QStringLiteral("store"));
+    form.link(store);
     store.setFormWide(true);
     recordEvents(log, &store);
 

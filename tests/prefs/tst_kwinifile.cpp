@@ -58,7 +58,7 @@ void tst_KwIniFile::newSourceIsActiveWithoutAccessor()
     // configuration folder.
     source.setIniFile(QStringLiteral("RestiqAlarm.INI"));
     QVERIFY(source.IniAccess());
-    QCOMPARE(source.IniAccess()->Path(), path(QStringLiteral("RestiqAlarm.INI")));
+    QCOMPARE(source.IniAccess()->path(), path(QStringLiteral("RestiqAlarm.INI")));
     source.WriteInteger(QStringLiteral("Clock"), QStringLiteral("Left"), 40);
     QCOMPARE(contents(QStringLiteral("RestiqAlarm.INI")), QByteArray("[Clock]\nLeft=40\n"));
 }

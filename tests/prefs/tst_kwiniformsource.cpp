@@ -18,7 +18,8 @@ namespace {
 struct Window
 {
     explicit Window(QStringList &log)
-        : source(new RecordingPrefSource(log, &owner)),
+        : log(log),
+          source(new RecordingPrefSource(log, &owner)),
           formSource(new TKwIniFormSource(&owner)),
           one(new TGadget(&owner, QStringLiteral("one"))),
           two(new TGadget(&owner, QStringLiteral("two")))
@@ -36,7 +37,28 @@ struct Window
         return store;
     }
 
-    QObject owner;  // first: the others are made on it
+    // Links the stores here in the order given, and records their events
+    // and the form source's in the log.
+    void linkAndRecord(const QList<TGadgetStore *> &stores)
+    {
+        recordEvents(log, formSource);
+        for (TGadgetStore *store : stores) {
+            store->setIniSource(formSource);
+            recordEvents(log, store);
+        }
+    }
+
+    // Stores "a" and "b" for the two gadgets, linked here through AutoLink.
+    QList<TGadgetStore *> addLinkedStores()
+    {
+        const QList<TGadgetStore *> stores{addStore(QStringLiteral("a"), one, QStringLiteral("One")),
+                                           addStore(QStringLiteral("b"), two, QStringLiteral("Two"))};
+        formSource->setAutoLink(true);
+        return stores;
+    }
+
+    QStringList &log;
+    QObject owner;  // before the objects made on it
     RecordingPrefSource *source;
     TKwIniFormSource *formSource;
     TGadget *one;
@@ -100,11 +122,7 @@ void tst_KwIniFormSource::cycleRunsInOrder()
     // creation.
     TGadgetStore *second = window.addStore(QStringLiteral("second"), window.two, QStringLiteral("Two"));
     TGadgetStore *first = window.addStore(QStringLiteral("first"), window.one, QStringLiteral("One"));
-    first->setIniSource(window.formSource);
-    second->setIniSource(window.formSource);
-    recordEvents(log, window.formSource);
-    recordEvents(log, first);
-    recordEvents(log, second);
+    window.linkAndRecord({first, second});
 
     // The after handlers read and write through the form source, after the
     // cycle's bracket has closed.
@@ -221,11 +239,7 @@ void tst_KwIniFormSource::errorEndsTheCycle()
     Window window(log);
     TGadgetStore *first = window.addStore(QStringLiteral("first"), window.one, QStringLiteral("One"));
     TGadgetStore *second = window.addStore(QStringLiteral("second"), window.two, QStringLiteral("Two"));
-    first->setIniSource(window.formSource);
-    second->setIniSource(window.formSource);
-    recordEvents(log, window.formSource);
-    recordEvents(log, first);
-    recordEvents(log, second);
+    window.linkAndRecord({first, second});
     window.source->setActive(false);
     window.source->setAutoActive(true);
     log.clear();
@@ -306,9 +320,9 @@ void tst_KwIniFormSource::destructionUnlinksEveryComponent()
 {
     QStringList log;
     Window window(log);
-    TGadgetStore *a = window.addStore(QStringLiteral("a"), window.one, QStringLiteral("One"));
-    TGadgetStore *b = window.addStore(QStringLiteral("b"), window.two, QStringLiteral("Two"));
-    window.formSource->setAutoLink(true);
+    const QList<TGadgetStore *> stores = window.addLinkedStores();
+    TGadgetStore *a = stores.at(0);
+    TGadgetStore *b = stores.at(1);
 
     MessageRecorder messages;
     delete window.formSource;
@@ -325,11 +339,9 @@ void tst_KwIniFormSource::destroyedComponentUnlinksItself()
 {
     QStringList log;
     Window window(log);
-    TGadgetStore *a = window.addStore(QStringLiteral("a"), window.one, QStringLiteral("One"));
-    TGadgetStore *b = window.addStore(QStringLiteral("b"), window.two, QStringLiteral("Two"));
-    window.formSource->setAutoLink(true);
-    delete a;
-    QCOMPARE(window.formSource->LinkedComponents(), QList<TKwIniComponent *>({b}));
+    const QList<TGadgetStore *> stores = window.addLinkedStores();
+    delete stores.at(0);
+    QCOMPARE(window.formSource->LinkedComponents(), QList<TKwIniComponent *>({stores.at(1)}));
 }
 
 void tst_KwIniFormSource::destroyedPrefSourceIsForgotten()
@@ -344,28 +356,25 @@ void tst_KwIniFormSource::destroyedPrefSourceIsForgotten()
 void tst_KwIniFormSource::destructionChecksReportBrokenLinks()
 {
     MessageRecorder messages;
-    {
-        // A component listed here that names another form source.
+    // A component listed here that names another form source; when
+    // `storeGoesFirst`, it then goes away without unlinking from here.
+    const auto destroyWithStrayLink = [](const QString &name, bool storeGoesFirst) {
         QStringList log;
         Window window(log);
         TKwIniFormSource other;
-        TGadgetStore *store = window.addStore(QStringLiteral("KwIniForm1"), window.one, QStringLiteral("One"));
+        TGadgetStore *store = window.addStore(name, window.one, QStringLiteral("One"));
         store->setIniSource(&other);
         window.formSource->AddLink(store);
+        if (storeGoesFirst) {
+            delete store;
+            delete window.formSource;
+            return;
+        }
         delete window.formSource;
         QCOMPARE(store->IniSource(), &other);
-    }
-    {
-        // A listed component that went away without unlinking from here.
-        QStringList log;
-        Window window(log);
-        TKwIniFormSource other;
-        TGadgetStore *store = window.addStore(QStringLiteral("gone"), window.one, QStringLiteral("One"));
-        store->setIniSource(&other);
-        window.formSource->AddLink(store);
-        delete store;
-        delete window.formSource;
-    }
+    };
+    destroyWithStrayLink(QStringLiteral("KwIniForm1"), false);
+    destroyWithStrayLink(QStringLiteral("gone"), true);
     QCOMPARE(messages.texts(),
              QStringList({"Internal Assertion failed: Linked IniComponent KwIniForm1 incorrectly linked",
                           "Internal Assertion failed: Linked IniComponent did not respond to Removal message"}));

@@ -77,7 +77,7 @@ public:
     explicit TKindsStore(QObject *stored)
     {
         setHandledClass(&TMoreKinds::staticMetaObject);
-        SetStoredComponent(stored);
+        setStoredComponent(stored);
         setIniSection(QStringLiteral("K"));
     }
 };
@@ -348,15 +348,15 @@ void tst_KwIniProperty::valueText()
     TKwIniSimpleProperty *name = f.store.AddSimpleProperty(QStringLiteral("Name"), true, true);
     f.kinds.m_shape = TKinds::shTriangle;
     f.kinds.m_name = QStringLiteral("n");
-    QCOMPARE(shape->GetValueText(), QStringLiteral("2"));
-    QCOMPARE(name->GetValueText(), QStringLiteral("n"));
+    QCOMPARE(shape->valueText(), QStringLiteral("2"));
+    QCOMPARE(name->valueText(), QStringLiteral("n"));
 
-    shape->SetValueText(QStringLiteral("1"));
+    shape->setValueText(QStringLiteral("1"));
     QCOMPARE(f.kinds.m_shape, TKinds::shCircle);
-    name->SetValueText(QStringLiteral("12x"));
+    name->setValueText(QStringLiteral("12x"));
     QCOMPARE(f.kinds.m_name, QStringLiteral("12x"));
     try {
-        shape->SetValueText(QStringLiteral("12x"));
+        shape->setValueText(QStringLiteral("12x"));
         QFAIL("a text that is no integer was taken");
     } catch (const EConvertError &error) {
         QCOMPARE(error.Message(), QStringLiteral("'12x' is not a valid integer value"));
