@@ -1,6 +1,8 @@
 #include "Settings.h"
 
+#include "AlarmEditor.h"
 #include "AlarmListBox.h"
+#include "AlarmListPage.h"
 
 #include "alarm/AlarmSetting.h"
 #include "alarm/NextAlarm.h"
@@ -8,13 +10,13 @@
 #include "prefs/KwIniFormSource.h"
 
 #include <QHideEvent>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-// The dialog's life: its window, its two pages, its creation and showing, and
-// the alarm list with NextAlarm. The list page is built in
-// SettingsAlarmsPage.cpp, the alarm editor in SettingsDetailPage.cpp.
+// The dialog's life: its window, its two pages, its creation and showing, the
+// alarm list with NextAlarm, and the handlers that pass an alarm between the
+// list page and the editor. The settings file is read and written in
+// SettingsFile.cpp.
 
 TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     : TForm(parent,
@@ -28,17 +30,41 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     setFont(designFont);
     setPosition(poScreenCenter);
 
-    PC_Pages = new QStackedWidget(this);
-    PC_Pages->setObjectName(QStringLiteral("PC_Pages"));
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("PC_Pages"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PC_Pages);
+    layout->addWidget(m_pages);
 
-    TS_Alarms = createAlarmsPage();
-    TS_AlarmDetail = createAlarmDetailPage();
-    PC_Pages->addWidget(TS_Alarms);
-    PC_Pages->addWidget(TS_AlarmDetail);
-    PC_Pages->setCurrentWidget(TS_Alarms);
+    m_listPage = new AlarmListPage(m_pages);
+    m_editor = new AlarmEditor(m_pages);
+    m_pages->addWidget(m_listPage);
+    m_pages->addWidget(m_editor);
+    m_pages->setCurrentWidget(m_listPage);
+
+    connect(m_listPage, &AlarmListPage::alarmSelected, this, &TSettings::AlarmListClick);
+    connect(m_listPage, &AlarmListPage::addClicked, this, &TSettings::BT_AddClick);
+    connect(m_listPage, &AlarmListPage::editRequested, this, &TSettings::BT_EditClick);
+    connect(m_listPage, &AlarmListPage::removeClicked, this, &TSettings::BT_RemoveClick);
+    connect(m_listPage, &AlarmListPage::testClicked, this, &TSettings::BT_TestClick);
+    connect(m_listPage, &AlarmListPage::alarmInFrontToggled, this, &TSettings::CB_AlarmInFrontClick);
+    connect(m_editor, &AlarmEditor::repeatingToggled, this, &TSettings::CB_RepeatingClick);
+    connect(m_editor, &AlarmEditor::autoDismissToggled, this, &TSettings::CB_DismissClick);
+    connect(m_editor, &AlarmEditor::choosePictureClicked, this, &TSettings::BT_ChoosePictureClick);
+    connect(m_editor, &AlarmEditor::chooseSoundClicked, this, &TSettings::SB_ChooseSoundClick);
+    connect(m_editor, &AlarmEditor::playSoundClicked, this, &TSettings::BT_PlaySoundClick);
+    connect(m_editor, &AlarmEditor::saveClicked, this, &TSettings::BT_SaveClick);
+    connect(m_editor, &AlarmEditor::revertClicked, this, &TSettings::BT_RevertClick);
+    connect(m_editor, &AlarmEditor::cancelClicked, this, &TSettings::BT_CancelClick);
+
+    // NextAlarm must never outlive its record, however an item leaves the
+    // list; nor must the note of the alarm being added.
+    connect(alarmList().model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { forgetNextAlarmIn(first, last); });
+    connect(alarmList().model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_nextAlarm = nullptr;
+        m_newAlarm = nullptr;
+    });
 
     setFixedSize(427, 389);
 
@@ -54,9 +80,10 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
 TSettings::~TSettings()
 {
     FormDestroy();
-    m_alarmList->disconnect(this);
-    m_alarmList->model()->disconnect(this);
-    NextAlarm = nullptr;
+    m_listPage->disconnect(this);
+    m_editor->disconnect(this);
+    alarmList().model()->disconnect(this);
+    m_nextAlarm = nullptr;
     m_newAlarm = nullptr;
     if (PictureStore::instance().reporter() == this)
         PictureStore::instance().setReporter(m_previousPictureReporter);
@@ -68,8 +95,8 @@ void TSettings::FormCreate()
     // receives the default alarm. An error while reading ends the creation
     // there: the dialog keeps the alarms read so far.
     m_gatheringPictureProblems = true;
-    const bool read = !Kw_IniFormSource->PrefSource()
-                   || MessageBox::reportErrors([this] { Kw_IniFormSource->Load(); }, this);
+    const bool read = !m_formSource->PrefSource()
+                   || MessageBox::reportErrors([this] { m_formSource->Load(); }, this);
     if (read && alarmCount() == 0)
         addAlarm(CreateDefaultAlarm(), true);
     m_gatheringPictureProblems = false;
@@ -80,8 +107,8 @@ void TSettings::FormDestroy()
 {
     // An alarm still being added when the program ends was never saved.
     discardNewAlarm();
-    if (Kw_IniFormSource->PrefSource())
-        MessageBox::reportErrors([this] { Kw_IniFormSource->Save(); });
+    if (m_formSource->PrefSource())
+        MessageBox::reportErrors([this] { m_formSource->Save(); });
 }
 
 void TSettings::pictureNotLoaded(const QString &name)
@@ -136,48 +163,81 @@ void TSettings::hideEvent(QHideEvent *event)
 // Every showing opens on the list, whatever page the dialog was closed on.
 void TSettings::FormShow()
 {
-    PC_Pages->setCurrentWidget(TS_Alarms);
-    m_alarmList->setFocus(Qt::OtherFocusReason);
+    showListPage();
+}
+
+void TSettings::showListPage()
+{
+    m_pages->setCurrentWidget(m_listPage);
+    alarmList().setFocus(Qt::OtherFocusReason);
+}
+
+int TSettings::taskbarCaptionMode() const
+{
+    return m_listPage->taskbarCaptionMode();
+}
+
+int TSettings::windowCaptionMode() const
+{
+    return m_listPage->windowCaptionMode();
+}
+
+bool TSettings::alarmInFront() const
+{
+    return m_listPage->alarmInFront();
+}
+
+bool TSettings::agressive() const
+{
+    return m_listPage->agressive();
+}
+
+bool TSettings::minimizeToTray() const
+{
+    return m_listPage->minimizeToTray();
 }
 
 void TSettings::FindNextAlarm()
 {
-    NextAlarm = ::FindNextAlarm(m_alarmList->entries());
+    m_nextAlarm = ::FindNextAlarm(alarmList().entries());
+}
+
+TAlarmListBox &TSettings::alarmList() const
+{
+    return m_listPage->alarms();
 }
 
 int TSettings::alarmCount() const
 {
-    return m_alarmList->count();
+    return alarmList().count();
 }
 
 TAlarmSetting *TSettings::alarmAt(int row) const
 {
-    return m_alarmList->alarmAt(row);
+    return alarmList().alarmAt(row);
 }
 
 bool TSettings::isAlarmChecked(int row) const
 {
-    return m_alarmList->isChecked(row);
+    return alarmList().isChecked(row);
 }
 
 void TSettings::setAlarmChecked(int row, bool checked)
 {
-    m_alarmList->setChecked(row, checked);
+    alarmList().setChecked(row, checked);
 }
 
 int TSettings::addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked)
 {
-    return m_alarmList->addAlarm(std::move(alarm), checked);
+    return alarmList().addAlarm(std::move(alarm), checked);
 }
 
-// NextAlarm must never outlive its record, however an item leaves the list;
-// nor must the note of the alarm being added.
 void TSettings::forgetNextAlarmIn(int firstRow, int lastRow)
 {
-    for (int row = firstRow; row <= lastRow && (NextAlarm || m_newAlarm); ++row) {
+    for (int row = firstRow; row <= lastRow && (m_nextAlarm || m_newAlarm); ++row) {
         const TAlarmSetting *leaving = alarmAt(row);
-        if (leaving == NextAlarm)
-            NextAlarm = nullptr;
+        if (leaving == m_nextAlarm)
+            m_nextAlarm = nullptr;
         if (leaving == m_newAlarm)
             m_newAlarm = nullptr;
     }
@@ -185,7 +245,7 @@ void TSettings::forgetNextAlarmIn(int firstRow, int lastRow)
 
 bool TSettings::isEditingNewAlarm() const
 {
-    const int row = m_alarmList->selectedRow();
+    const int row = alarmList().selectedRow();
     return m_newAlarm && row >= 0 && alarmAt(row) == m_newAlarm;
 }
 
@@ -195,11 +255,134 @@ void TSettings::discardNewAlarm()
         return;
     for (int row = 0; row < alarmCount(); ++row) {
         if (alarmAt(row) == m_newAlarm) {
-            m_alarmList->removeAlarm(row);
+            alarmList().removeAlarm(row);
             break;
         }
     }
     m_newAlarm = nullptr;
-    m_alarmList->selectRow(-1);
-    BT_Remove->setEnabled(false);
+    m_listPage->deselect();
+}
+
+// The handlers of the list page.
+
+void TSettings::AlarmListClick()
+{
+    m_listPage->showSelectedAlarm();
+}
+
+void TSettings::BT_AddClick()
+{
+    // A longer list could not be read back whole at the next start.
+    if (alarmCount() >= MostAlarms) {
+        MessageBox::showError(tr("The list holds %L1 alarms, the most this program keeps. "
+                                 "Remove an alarm before you add another.")
+                                  .arg(MostAlarms),
+                              this);
+        return;
+    }
+    auto alarm = CreateNewAlarm();
+    m_newAlarm = alarm.get();
+    const int row = addAlarm(std::move(alarm), false);
+    alarmList().selectRow(row);
+    BT_EditClick();
+}
+
+void TSettings::BT_EditClick()
+{
+    const int row = alarmList().selectedRow();
+    if (row < 0)
+        return;
+    m_editor->load(*alarmAt(row));
+    m_pages->setCurrentWidget(m_editor);
+    m_editor->focusFirstField();
+}
+
+void TSettings::BT_RemoveClick()
+{
+    m_listPage->removeSelectedAlarm();
+    FindNextAlarm();
+}
+
+void TSettings::BT_TestClick()
+{
+    const int row = alarmList().selectedRow();
+    if (row < 0)
+        return;
+    alarmAt(row)->ArmForTest();
+    FindNextAlarm();
+}
+
+void TSettings::CB_AlarmInFrontClick()
+{
+    m_listPage->followAlarmInFront();
+}
+
+// The handlers of the alarm editor.
+
+void TSettings::CB_RepeatingClick()
+{
+    m_editor->followRepeating();
+}
+
+void TSettings::CB_DismissClick()
+{
+    m_editor->followAutoDismiss();
+}
+
+void TSettings::BT_SaveClick()
+{
+    const int row = alarmList().selectedRow();
+    if (row >= 0) {
+        TAlarmSetting &alarm = *alarmAt(row);
+        // A new alarm, once saved, is an alarm like any other.
+        if (&alarm == m_newAlarm)
+            m_newAlarm = nullptr;
+        m_editor->saveInto(alarm);
+        showListPage();
+        alarm.ResetAlarm();
+        m_editor->markSaved();
+        alarmList().setItemText(row, alarm.Describe());
+        alarmList().selectRow(row);
+        alarmList().setChecked(row, true);
+    }
+    FindNextAlarm();
+}
+
+// Reload the stored alarm over the edits. A new alarm has nothing stored to
+// go back to the list with: Revert starts its editing afresh, and it is left
+// through Save or Cancel.
+void TSettings::BT_RevertClick()
+{
+    BT_EditClick();
+    m_editor->markReverted();
+    if (!isEditingNewAlarm())
+        showListPage();
+}
+
+// Revert by another name, except for an alarm that was just added and never
+// saved: Cancel takes it out of the list again.
+void TSettings::BT_CancelClick()
+{
+    if (!isEditingNewAlarm()) {
+        BT_RevertClick();
+        return;
+    }
+    discardNewAlarm();
+    m_editor->markReverted();
+    showListPage();
+}
+
+void TSettings::BT_ChoosePictureClick()
+{
+    m_editor->choosePicture();
+}
+
+void TSettings::SB_ChooseSoundClick()
+{
+    m_editor->chooseSound();
+}
+
+void TSettings::BT_PlaySoundClick()
+{
+    m_editor->playSound();
 }

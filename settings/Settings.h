@@ -7,34 +7,26 @@
 
 #include <memory>
 
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
-class QPlainTextEdit;
-class QPushButton;
+class AlarmEditor;
+class AlarmListPage;
 class QStackedWidget;
-class QToolButton;
 class QWidget;
 class TAlarmListBox;
+class TAlarmSetting;
 class TKwIniForm;
 class TKwIniFormSource;
 class TKwIniPrefSource;
-class TAlarmSetting;
-class TRadioGroup;
-class TSpinEdit;
-class TTimePicker;
 
 // The preferences dialog. It holds the alarm list (every alarm record of the
-// program) and NextAlarm, and its radio groups and check boxes are the live
-// store of the clock options that the clock window reads every second.
+// program) and NextAlarm, and its option controls are the live store of the
+// clock options that the clock window reads every second, so a toggle takes
+// effect at once. Other windows read the options and alarms through the
+// accessors below, never through the dialog's controls.
 //
 // Two pages share the window, with no tabs to switch them: the list of alarms
-// with the options, and the editor of one alarm, which is reached only through
-// Edit (or Add) and left through Save, Revert or Cancel.
+// with the options (AlarmListPage), and the editor of one alarm (AlarmEditor),
+// which is reached only through Edit (or Add) and left through Save, Revert or
+// Cancel. The dialog passes alarms between the two.
 //
 // While it exists the dialog is the one that tells the user about pictures
 // that cannot be loaded: those met while the settings file is read are listed
@@ -50,17 +42,26 @@ public:
     explicit TSettings(TKwIniPrefSource *prefSource = nullptr, QWidget *parent = nullptr);
     ~TSettings() override;
 
+    // The caption modes, as item indexes of "Application Name", "Current
+    // Time", "Time of next alarm" and "Time til next alarm"; -1 for none.
+    int taskbarCaptionMode() const;
+    int windowCaptionMode() const;
+    // "Alarm In Front", "Agressive" and "Minimize to Tray".
+    bool alarmInFront() const;
+    bool agressive() const;
+    bool minimizeToTray() const;
+
     // The checked alarm due first, or nullptr; chosen by FindNextAlarm.
-    TAlarmSetting *NextAlarm = nullptr;
+    TAlarmSetting *nextAlarm() const { return m_nextAlarm; }
     void FindNextAlarm();
 
-    // The alarm list: each item carries one record, which the list owns, and a
-    // check mark that enables it.
+    // The alarm list: each row carries one record, which the list owns, and a
+    // check mark that enables it. Every row has a record.
     int alarmCount() const;
     TAlarmSetting *alarmAt(int row) const;
     bool isAlarmChecked(int row) const;
     void setAlarmChecked(int row, bool checked);
-    // Adds an item at its sorted place; returns its row.
+    // Adds a row at its sorted place; returns it.
     int addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked);
 
     // The most alarms the list holds, and so the most read from one settings
@@ -68,33 +69,16 @@ public:
     // The sections of any further alarms stay in the file as they are.
     static constexpr int MostAlarms = 10000;
 
-    // The settings file: the dialog's form source and its stored window.
-    TKwIniFormSource *Kw_IniFormSource = nullptr;
-    TKwIniForm *Kw_IniForm = nullptr;
-    // Read the options and fill the (empty) alarm list after the stored window
-    // keys are loaded; write them after those keys are saved.
-    void Kw_IniAlarmsAfterLoad();
-    void Kw_IniAlarmsAfterSave();
-
-    // Controls that other windows read.
-    QListWidget *AlarmList = nullptr;
-    TRadioGroup *ApplicationCaptionRG = nullptr;  // "Taskbar" caption mode
-    TRadioGroup *WindowCaptionRG = nullptr;       // "Window" caption mode
-    QCheckBox *CB_AlarmInFront = nullptr;
-    QCheckBox *CB_Agressive = nullptr;
-    QCheckBox *CB_MinToTray = nullptr;
-
 public Q_SLOTS:
     // The list page.
     void AlarmListClick();
     void BT_AddClick();
+    void BT_EditClick();
     void BT_RemoveClick();
     void BT_TestClick();
     void CB_AlarmInFrontClick();
 
     // The alarm editor.
-    void BT_EditClick();
-    void ED_TimeStartChange();
     void CB_RepeatingClick();
     void CB_DismissClick();
     void BT_SaveClick();
@@ -104,25 +88,25 @@ public Q_SLOTS:
     void SB_ChooseSoundClick();
     void BT_PlaySoundClick();
 
-public:
-    // Loads the picture named in the editor's picture field into the preview
-    // and fits it to the preview's frame.
-    void PreviewPicture();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Tests choose the alarm the pop-up and the clock window show.
+    friend class SettingsTestAccess;
+
     void FormCreate();
     void FormDestroy();
-    void createPreferenceComponents(TKwIniPrefSource *prefSource);
     void FormShow();
+    void createPreferenceComponents(TKwIniPrefSource *prefSource);
+    // Read the options and fill the (empty) alarm list after the stored window
+    // keys are loaded; write them after those keys are saved.
+    void Kw_IniAlarmsAfterLoad();
+    void Kw_IniAlarmsAfterSave();
 
-    QWidget *createAlarmsPage();
-    QWidget *createAlarmDetailPage();
-    void loadEditor(const TAlarmSetting &alarm);
-    void saveEditor(TAlarmSetting &alarm);
+    TAlarmListBox &alarmList() const;
+    void showListPage();
     void forgetNextAlarmIn(int firstRow, int lastRow);
 
     void pictureNotLoaded(const QString &name) override;
@@ -133,54 +117,22 @@ private:
     bool isEditingNewAlarm() const;
     void discardNewAlarm();
 
+    TAlarmSetting *m_nextAlarm = nullptr;
+    // The alarm Add put into the list, until it is saved or cancelled.
+    TAlarmSetting *m_newAlarm = nullptr;
+
     PictureReporter *m_previousPictureReporter = nullptr;
     // While the settings file is read, pictures that cannot be loaded are
     // gathered here rather than shown one by one.
     bool m_gatheringPictureProblems = false;
     QStringList m_picturesNotLoaded;
     bool m_alarmsLeftUnread = false;
-    // The alarm Add put into the list, until it is saved or cancelled.
-    TAlarmSetting *m_newAlarm = nullptr;
 
-    TAlarmListBox *m_alarmList = nullptr;  // AlarmList, with its own interface
+    // The settings file: the dialog's form source and its stored window.
+    TKwIniFormSource *m_formSource = nullptr;
+    TKwIniForm *m_storedForm = nullptr;
 
-    QStackedWidget *PC_Pages = nullptr;
-    QWidget *TS_Alarms = nullptr;
-    QWidget *TS_AlarmDetail = nullptr;
-
-    // The list page.
-    QLabel *LB_NextAt = nullptr;
-    QPushButton *BT_Add = nullptr;
-    QPushButton *BT_Edit = nullptr;
-    QPushButton *BT_Remove = nullptr;
-    QPushButton *BT_Test = nullptr;
-
-    // The alarm editor.
-    TTimePicker *ED_TimeStart = nullptr;
-    QCheckBox *CB_Repeating = nullptr;
-    QGroupBox *GB_Repeating = nullptr;
-    TSpinEdit *ED_Interval = nullptr;
-    TTimePicker *ED_TimeEnd = nullptr;
-    QCheckBox *CB_Monday = nullptr;
-    QCheckBox *CB_Tuesday = nullptr;
-    QCheckBox *CB_Wednesday = nullptr;
-    QCheckBox *CB_Thursday = nullptr;
-    QCheckBox *CB_Friday = nullptr;
-    QCheckBox *CB_Saturday = nullptr;
-    QCheckBox *CB_Sunday = nullptr;
-    QCheckBox *CB_Dialog = nullptr;
-    QLineEdit *ED_Message = nullptr;
-    QCheckBox *CB_Dismiss = nullptr;
-    TSpinEdit *ED_Dismiss = nullptr;
-    QPlainTextEdit *ED_Picture = nullptr;
-    QToolButton *SB_ChoosePicture = nullptr;
-    QFrame *PA_Image = nullptr;
-    QLabel *IM_Picture = nullptr;
-    QCheckBox *CB_Sound = nullptr;
-    QLineEdit *ED_Sound = nullptr;
-    QToolButton *SB_ChooseSound = nullptr;
-    QToolButton *BT_PlaySound = nullptr;
-    QPushButton *BT_Save = nullptr;
-    QPushButton *BT_Revert = nullptr;
-    QPushButton *BT_Cancel = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    AlarmListPage *m_listPage = nullptr;
+    AlarmEditor *m_editor = nullptr;
 };

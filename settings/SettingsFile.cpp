@@ -5,19 +5,20 @@
 
 #include "Settings.h"
 
+#include "AlarmListPage.h"
+
 #include "alarm/AlarmSetting.h"
 #include "platform/Format.h"
-#include "desktop/RadioGroup.h"
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
-
-#include <QCheckBox>
 
 #include <optional>
 
 namespace {
 
 const QString Section = QStringLiteral("Settings");
+// The number of alarms, written after the options.
+const QString AlarmCountKey = QStringLiteral("AlarmCount");
 
 QString alarmSection(int n)
 {
@@ -41,9 +42,8 @@ struct AlarmsToRead
 // with another default tells a stored 0 from no number at all.
 std::optional<qint32> storedAlarmCount(PreferenceAccess &source)
 {
-    const QString key = QStringLiteral("AlarmCount");
-    const qint32 count = source.ReadInteger(Section, key, 0);
-    if (count != 0 || source.ReadInteger(Section, key, 1) == 0)
+    const qint32 count = source.ReadInteger(Section, AlarmCountKey, 0);
+    if (count != 0 || source.ReadInteger(Section, AlarmCountKey, 1) == 0)
         return count;
     return std::nullopt;
 }
@@ -65,36 +65,82 @@ AlarmsToRead alarmsToRead(PreferenceAccess &source, int most)
     return result;
 }
 
+// The options of section "Settings", in the order the file keeps them. Each
+// is read with its default when the file has no value, and written as it
+// stands on the list page.
+struct StoredOption
+{
+    enum Kind { Number, YesNo };
+
+    const char *key;
+    Kind kind;
+    int defaultValue;
+    // The option as the list page shows it, and how to show another value.
+    int (*value)(const AlarmListPage &page);
+    void (*setValue)(AlarmListPage &page, int value);
+};
+
+const StoredOption StoredOptions[] = {
+    {"ApplicationCaption", StoredOption::Number, AlarmListPage::TaskbarCaptionModeAtStart,
+     [](const AlarmListPage &page) { return page.taskbarCaptionMode(); },
+     [](AlarmListPage &page, int mode) { page.setTaskbarCaptionMode(mode); }},
+    {"WindowCaption", StoredOption::Number, AlarmListPage::WindowCaptionModeAtStart,
+     [](const AlarmListPage &page) { return page.windowCaptionMode(); },
+     [](AlarmListPage &page, int mode) { page.setWindowCaptionMode(mode); }},
+    {"AlarmInFront", StoredOption::YesNo, true,
+     [](const AlarmListPage &page) { return int(page.alarmInFront()); },
+     [](AlarmListPage &page, int inFront) { page.setAlarmInFront(inFront); }},
+    {"AlarmAgressive", StoredOption::YesNo, true,
+     [](const AlarmListPage &page) { return int(page.agressive()); },
+     [](AlarmListPage &page, int agressive) { page.setAgressive(agressive); }},
+    {"MinimizeToTray", StoredOption::YesNo, true,
+     [](const AlarmListPage &page) { return int(page.minimizeToTray()); },
+     [](AlarmListPage &page, int toTray) { page.setMinimizeToTray(toTray); }},
+};
+
+void readOption(PreferenceAccess &source, const StoredOption &option, AlarmListPage &page)
+{
+    const QString key = QLatin1String(option.key);
+    if (option.kind == StoredOption::YesNo)
+        option.setValue(page, source.ReadBool(Section, key, option.defaultValue != 0));
+    else
+        option.setValue(page, source.ReadInteger(Section, key, option.defaultValue));
+}
+
+void writeOption(PreferenceAccess &source, const StoredOption &option, const AlarmListPage &page)
+{
+    const QString key = QLatin1String(option.key);
+    if (option.kind == StoredOption::YesNo)
+        source.WriteBool(Section, key, option.value(page) != 0);
+    else
+        source.WriteInteger(Section, key, option.value(page));
+}
+
 } // namespace
 
 void TSettings::createPreferenceComponents(TKwIniPrefSource *prefSource)
 {
     // The form source comes first, so the stored form links itself to it.
-    Kw_IniFormSource = new TKwIniFormSource(this);
-    Kw_IniFormSource->setObjectName(QStringLiteral("Kw_IniFormSource"));
-    Kw_IniFormSource->setAutoLink(true);
-    Kw_IniFormSource->setPrefSource(prefSource);
-    Kw_IniFormSource->setAfterLoad([this](QObject *) { Kw_IniAlarmsAfterLoad(); });
-    Kw_IniFormSource->setAfterSave([this](QObject *) { Kw_IniAlarmsAfterSave(); });
+    m_formSource = new TKwIniFormSource(this);
+    m_formSource->setObjectName(QStringLiteral("Kw_IniFormSource"));
+    m_formSource->setAutoLink(true);
+    m_formSource->setPrefSource(prefSource);
+    m_formSource->setAfterLoad([this](QObject *) { Kw_IniAlarmsAfterLoad(); });
+    m_formSource->setAfterSave([this](QObject *) { Kw_IniAlarmsAfterSave(); });
 
-    Kw_IniForm = new TKwIniForm(this);
-    Kw_IniForm->setObjectName(QStringLiteral("Kw_IniForm"));
-    Kw_IniForm->setIniSection(Section);
-    Kw_IniForm->StorePositionAndFontOnly();
+    m_storedForm = new TKwIniForm(this);
+    m_storedForm->setObjectName(QStringLiteral("Kw_IniForm"));
+    m_storedForm->setIniSection(Section);
+    m_storedForm->StorePositionAndFontOnly();
 }
 
 void TSettings::Kw_IniAlarmsAfterLoad()
 {
-    PreferenceAccess &source = *Kw_IniFormSource;
-    ApplicationCaptionRG->setItemIndex(
-        source.ReadInteger(Section, QStringLiteral("ApplicationCaption"), ApplicationCaptionRG->itemIndex()));
-    WindowCaptionRG->setItemIndex(
-        source.ReadInteger(Section, QStringLiteral("WindowCaption"), WindowCaptionRG->itemIndex()));
+    PreferenceAccess &source = *m_formSource;
     // A check box set to another state than it shows raises its click handler,
     // as a user's click would.
-    CB_AlarmInFront->setChecked(source.ReadBool(Section, QStringLiteral("AlarmInFront"), true));
-    CB_Agressive->setChecked(source.ReadBool(Section, QStringLiteral("AlarmAgressive"), true));
-    CB_MinToTray->setChecked(source.ReadBool(Section, QStringLiteral("MinimizeToTray"), true));
+    for (const StoredOption &option : StoredOptions)
+        readOption(source, option, *m_listPage);
 
     const AlarmsToRead toRead = alarmsToRead(source, MostAlarms);
     m_alarmsLeftUnread = toRead.moreInFile;
@@ -108,19 +154,16 @@ void TSettings::Kw_IniAlarmsAfterLoad()
 
 void TSettings::Kw_IniAlarmsAfterSave()
 {
-    PreferenceAccess &source = *Kw_IniFormSource;
-    source.WriteInteger(Section, QStringLiteral("ApplicationCaption"), ApplicationCaptionRG->itemIndex());
-    source.WriteInteger(Section, QStringLiteral("WindowCaption"), WindowCaptionRG->itemIndex());
-    source.WriteBool(Section, QStringLiteral("AlarmInFront"), CB_AlarmInFront->isChecked());
-    source.WriteBool(Section, QStringLiteral("AlarmAgressive"), CB_Agressive->isChecked());
-    source.WriteBool(Section, QStringLiteral("MinimizeToTray"), CB_MinToTray->isChecked());
+    PreferenceAccess &source = *m_formSource;
+    for (const StoredOption &option : StoredOptions)
+        writeOption(source, option, *m_listPage);
 
     // Sections left from a longer list stay in the file; they are never read,
     // since reading stops at the count. The list never holds more than
     // MostAlarms, so the sections of alarms that were left unread for that
     // limit are never written over either.
     const int count = alarmCount();
-    source.WriteInteger(Section, QStringLiteral("AlarmCount"), count);
+    source.WriteInteger(Section, AlarmCountKey, count);
     for (int row = 0; row < count; ++row) {
         const int n = row + 1;
         alarmAt(row)->SaveToIni(source, alarmSection(n));

@@ -45,7 +45,7 @@ int TSpinEdit::valueOf(const QString &text) const
     return int(qBound(qlonglong(minimum()), number, qlonglong(maximum())));
 }
 
-int TSpinEdit::Value() const
+int TSpinEdit::valueInRange() const
 {
     return valueOf(lineEdit()->text());
 }

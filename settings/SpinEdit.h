@@ -16,7 +16,7 @@ public:
 
     // The value the text stands for, in range; what the field holds even
     // before it has lost the focus.
-    int Value() const;
+    int valueInRange() const;
 
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;

@@ -132,8 +132,8 @@ private Q_SLOTS:
             alarm->SetStartTime(DateTime::encodeTimeClamped(9, 15, 30));  // seconds are not kept
             alarm->Message = QStringLiteral("Drink water");
             first.settings->setAlarmChecked(0, false);
-            first.settings->WindowCaptionRG->setItemIndex(1);
-            first.settings->CB_MinToTray->setChecked(false);
+            first.settings->findChild<TRadioGroup *>(QStringLiteral("WindowCaptionRG"))->setItemIndex(1);
+            first.settings->findChild<QCheckBox *>(QStringLiteral("CB_MinToTray"))->setChecked(false);
             first.main->setLeft(321);
             first.main->setTop(123);
             description = alarm->Describe();
@@ -144,8 +144,8 @@ private Q_SLOTS:
         QCOMPARE(DateTime::decodeTime(second.settings->alarmAt(0)->StartTime).second, 0);
         QCOMPARE(DateTime::decodeTime(second.settings->alarmAt(0)->StartTime).minute, 15);
         QVERIFY(!second.settings->isAlarmChecked(0));
-        QCOMPARE(second.settings->WindowCaptionRG->itemIndex(), 1);
-        QVERIFY(!second.settings->CB_MinToTray->isChecked());
+        QCOMPARE(second.settings->windowCaptionMode(), 1);
+        QVERIFY(!second.settings->minimizeToTray());
         QCOMPARE(second.main->Left(), 321);
         QCOMPARE(second.main->Top(), 123);
         QVERIFY(errors().isEmpty());
@@ -232,7 +232,52 @@ private Q_SLOTS:
                           program.settings->isAlarmChecked(row) ? " on" : " off");
         }
         QCOMPARE(actual, alarms);
-        QCOMPARE(program.settings->ApplicationCaptionRG->itemIndex(), taskbarMode);
+        QCOMPARE(program.settings->taskbarCaptionMode(), taskbarMode);
+        QVERIFY(errors().isEmpty());
+    }
+
+    // Each option is read from its own key, falls back to its own default
+    // when the key is missing, and is written back under the same key.
+    void eachOptionKeepsItsOwnKey_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        // Taskbar and window caption modes, "Alarm In Front", "Agressive",
+        // "Minimize to Tray".
+        QTest::addColumn<QList<int>>("options");
+
+        QTest::newRow("no keys: every default") << QByteArray("[Settings]\n") << QList<int>{3, 2, 1, 1, 1};
+        QTest::newRow("every key away from its default")
+            << QByteArray("[Settings]\nApplicationCaption=0\nWindowCaption=1\nAlarmInFront=0\n"
+                          "AlarmAgressive=0\nMinimizeToTray=0\n")
+            << QList<int>{0, 1, 0, 0, 0};
+        QTest::newRow("window mode alone") << QByteArray("[Settings]\nWindowCaption=3\n") << QList<int>{3, 3, 1, 1, 1};
+        QTest::newRow("taskbar mode alone") << QByteArray("[Settings]\nApplicationCaption=1\n") << QList<int>{1, 2, 1, 1, 1};
+        QTest::newRow("in front alone off") << QByteArray("[Settings]\nAlarmInFront=0\n") << QList<int>{3, 2, 0, 1, 1};
+        QTest::newRow("agressive alone off") << QByteArray("[Settings]\nAlarmAgressive=0\n") << QList<int>{3, 2, 1, 0, 1};
+        QTest::newRow("tray alone off, key in other case") << QByteArray("[settings]\nminimizetotray=0\n")
+                                                           << QList<int>{3, 2, 1, 1, 0};
+    }
+
+    void eachOptionKeepsItsOwnKey()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QList<int>, options);
+        writeAll(m_path, settings);
+        {
+            Program program;
+            const TSettings &dialog = *program.settings;
+            const QList<int> read = {dialog.taskbarCaptionMode(), dialog.windowCaptionMode(),
+                                     int(dialog.alarmInFront()), int(dialog.agressive()),
+                                     int(dialog.minimizeToTray())};
+            QCOMPARE(read, options);
+        }
+        const QString saved = QString::fromUtf8(readAll(m_path));
+        const char *const keys[] = {"ApplicationCaption", "WindowCaption", "AlarmInFront",
+                                    "AlarmAgressive", "MinimizeToTray"};
+        for (int i = 0; i < options.size(); ++i) {
+            const QString line = QStringLiteral("%1=%2\n").arg(QLatin1String(keys[i])).arg(options.at(i));
+            QVERIFY2(saved.contains(line, Qt::CaseInsensitive), qPrintable(line));
+        }
         QVERIFY(errors().isEmpty());
     }
 
@@ -333,7 +378,7 @@ private Q_SLOTS:
 
         program.settings->show();
         for (int row = 0; row < 4; ++row) {
-            program.settings->AlarmList->setCurrentRow(row);
+            program.settings->findChild<QListWidget *>(QStringLiteral("AlarmList"))->setCurrentRow(row);
             program.settings->BT_EditClick();
             program.settings->BT_RevertClick();
         }
@@ -349,7 +394,7 @@ private Q_SLOTS:
         {
             Program program;
             QCOMPARE(program.settings->alarmCount(), 3);
-            program.settings->AlarmList->setCurrentRow(0);
+            program.settings->findChild<QListWidget *>(QStringLiteral("AlarmList"))->setCurrentRow(0);
             program.settings->BT_RemoveClick();
             QCOMPARE(program.settings->alarmCount(), 2);
         }

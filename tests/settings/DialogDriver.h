@@ -43,7 +43,7 @@ public:
 
     bool isEnabled(const char *name) const { return control<QWidget>(name)->isEnabled(); }
 
-    QListWidget *list() const { return m_dialog.AlarmList; }
+    QListWidget *list() const { return control<QListWidget>("AlarmList"); }
 
     void clickRow(int row) const
     {

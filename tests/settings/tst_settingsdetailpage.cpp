@@ -225,16 +225,16 @@ void tst_SettingsDetailPage::saveWritesTheAlarmChecksItAndKeepsItsPlace()
     QVERIFY(!m_driver->isEnabled("BT_Save"));
     QVERIFY(!m_driver->isEnabled("BT_Revert"));
     QVERIFY(m_driver->isEnabled("BT_Cancel"));
-    QCOMPARE(m_dialog->NextAlarm, alarm);
+    QCOMPARE(m_dialog->nextAlarm(), alarm);
     QVERIFY(m_messages->texts().isEmpty());
 }
 
 void tst_SettingsDetailPage::saveWithoutSelectionOnlyChoosesTheNextAlarm()
 {
-    QCOMPARE(m_dialog->NextAlarm, nullptr);
+    QCOMPARE(m_dialog->nextAlarm(), nullptr);
     const QString text = m_driver->itemTexts().at(0);
     m_dialog->BT_SaveClick();
-    QCOMPARE(m_dialog->NextAlarm, m_dialog->alarmAt(0));
+    QCOMPARE(m_dialog->nextAlarm(), m_dialog->alarmAt(0));
     QCOMPARE(m_driver->itemTexts().at(0), text);
     QVERIFY(m_driver->onListPage());
 }

@@ -2,6 +2,7 @@
 // and Test, the clock options, and the dialog's life.
 
 #include "DialogDriver.h"
+#include "SettingsTestAccess.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
 
@@ -101,13 +102,13 @@ void tst_SettingsListPage::startsWithTheDesignedOptionsAndTheDefaultAlarm()
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(m_driver->onListPage());
 
-    QCOMPARE(dialog.ApplicationCaptionRG->itemIndex(), 3);
-    QCOMPARE(dialog.WindowCaptionRG->itemIndex(), 2);
-    QCOMPARE(dialog.ApplicationCaptionRG->button(3)->text(), QStringLiteral("Time til next alarm"));
-    QVERIFY(!dialog.CB_AlarmInFront->isChecked());
-    QVERIFY(!dialog.CB_Agressive->isChecked());
-    QVERIFY(dialog.CB_Agressive->isEnabled());
-    QVERIFY(dialog.CB_MinToTray->isChecked());
+    QCOMPARE(dialog.taskbarCaptionMode(), 3);
+    QCOMPARE(dialog.windowCaptionMode(), 2);
+    QCOMPARE(m_driver->control<TRadioGroup>("ApplicationCaptionRG")->button(3)->text(), QStringLiteral("Time til next alarm"));
+    QVERIFY(!dialog.alarmInFront());
+    QVERIFY(!dialog.agressive());
+    QVERIFY(m_driver->isEnabled("CB_Agressive"));
+    QVERIFY(dialog.minimizeToTray());
 
     QVERIFY(!m_driver->isEnabled("BT_Remove"));
     QVERIFY(m_driver->control<QLabel>("LB_NextAt")->text().isEmpty());
@@ -120,9 +121,9 @@ void tst_SettingsListPage::startsWithTheDesignedOptionsAndTheDefaultAlarm()
     QVERIFY(alarm.Repeating);
     QVERIFY(!alarm.ShowDialog);
     QVERIFY(!alarm.PlaySound);
-    QCOMPARE(dialog.NextAlarm, nullptr);
+    QCOMPARE(dialog.nextAlarm(), nullptr);
     dialog.FindNextAlarm();
-    QCOMPARE(dialog.NextAlarm, &alarm);
+    QCOMPARE(dialog.nextAlarm(), &alarm);
 }
 
 void tst_SettingsListPage::newItemsLandAtTheirSortedPlace()
@@ -214,7 +215,7 @@ void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved()
         QVERIFY(!m_driver->isEnabled("BT_Remove"));
     }
     m_dialog->FindNextAlarm();
-    QVERIFY(m_dialog->NextAlarm);
+    QVERIFY(m_dialog->nextAlarm());
 }
 
 // The list never holds more alarms than are read back from the settings
@@ -284,7 +285,7 @@ void tst_SettingsListPage::keyboardMovesTheSelectionAndTogglesTheCheckMark()
 
     // The check marks decide which alarm comes next.
     m_dialog->FindNextAlarm();
-    QCOMPARE(m_dialog->NextAlarm, m_dialog->alarmAt(0));
+    QCOMPARE(m_dialog->nextAlarm(), m_dialog->alarmAt(0));
 }
 
 void tst_SettingsListPage::enterAndDoubleClickOpenTheEditor()
@@ -329,29 +330,29 @@ void tst_SettingsListPage::removingTheNextAlarmChoosesAnotherAtOnce()
     dialog.alarmAt(defaultRow)->NextDue = DateTime::Now() + DateTime::OneMinute;
     second->NextDue = DateTime::Now() + DateTime::OneHour;
     dialog.FindNextAlarm();
-    QCOMPARE(dialog.NextAlarm, dialog.alarmAt(defaultRow));
+    QCOMPARE(dialog.nextAlarm(), dialog.alarmAt(defaultRow));
 
     m_driver->clickRow(defaultRow);
     const QString shown = m_driver->control<QLabel>("LB_NextAt")->text();
     m_driver->click("BT_Remove");
 
     QCOMPARE(dialog.alarmCount(), 1);
-    QCOMPARE(dialog.NextAlarm, second);
+    QCOMPARE(dialog.nextAlarm(), second);
     QCOMPARE(m_driver->selectedRow(), -1);
     QVERIFY(!m_driver->isEnabled("BT_Remove"));
     // The label goes on showing the removed alarm's time until another click.
     QCOMPARE(m_driver->control<QLabel>("LB_NextAt")->text(), shown);
 
     // Remove with nothing selected only chooses the next alarm.
-    dialog.NextAlarm = nullptr;
+    SettingsTestAccess::setNextAlarm(dialog, nullptr);
     dialog.BT_RemoveClick();
     QCOMPARE(dialog.alarmCount(), 1);
-    QCOMPARE(dialog.NextAlarm, second);
+    QCOMPARE(dialog.nextAlarm(), second);
 
     m_driver->clickRow(0);
     m_driver->click("BT_Remove");
     QCOMPARE(dialog.alarmCount(), 0);
-    QCOMPARE(dialog.NextAlarm, nullptr);
+    QCOMPARE(dialog.nextAlarm(), nullptr);
 }
 
 // However an item leaves the list, NextAlarm is not left pointing at its
@@ -362,18 +363,18 @@ void tst_SettingsListPage::nextAlarmNeverOutlivesItsRecord()
     dialog.addAlarm(repeatingAlarm(9, QStringLiteral("second")), false);
     dialog.FindNextAlarm();
     const int defaultRow = m_driver->itemTexts().indexOf(DefaultAlarmText);
-    QCOMPARE(dialog.NextAlarm, dialog.alarmAt(defaultRow));
+    QCOMPARE(dialog.nextAlarm(), dialog.alarmAt(defaultRow));
 
     delete m_driver->list()->takeItem(1 - defaultRow);
-    QCOMPARE(dialog.NextAlarm, dialog.alarmAt(0));
+    QCOMPARE(dialog.nextAlarm(), dialog.alarmAt(0));
     delete m_driver->list()->takeItem(0);
-    QCOMPARE(dialog.NextAlarm, nullptr);
+    QCOMPARE(dialog.nextAlarm(), nullptr);
 
     dialog.addAlarm(repeatingAlarm(9, QStringLiteral("third")), true);
     dialog.FindNextAlarm();
-    QVERIFY(dialog.NextAlarm);
+    QVERIFY(dialog.nextAlarm());
     m_driver->list()->clear();
-    QCOMPARE(dialog.NextAlarm, nullptr);
+    QCOMPARE(dialog.nextAlarm(), nullptr);
 }
 
 void tst_SettingsListPage::testMakesACheckedAlarmDueWithinASecond()
@@ -388,7 +389,7 @@ void tst_SettingsListPage::testMakesACheckedAlarmDueWithinASecond()
     m_driver->clickRow(defaultRow);
     m_driver->click("BT_Test");
 
-    QCOMPARE(dialog.NextAlarm, alarm);
+    QCOMPARE(dialog.nextAlarm(), alarm);
     QVERIFY(qAbs(alarm->NextDue - (now + 500 * DateTime::OneMillisecond)) < DateTime::OneMillisecond);
     QVERIFY(!alarm->IsDue());
     TestClock::advanceMSecs(501);
@@ -405,11 +406,11 @@ void tst_SettingsListPage::testFiresAnAlarmWithNoDayChosen()
     TAlarmSetting *alarm = dialog.alarmAt(0);
     alarm->SetDays(0);
     dialog.FindNextAlarm();
-    QCOMPARE(dialog.NextAlarm, nullptr);
+    QCOMPARE(dialog.nextAlarm(), nullptr);
 
     m_driver->clickRow(0);
     m_driver->click("BT_Test");
-    QCOMPARE(dialog.NextAlarm, alarm);
+    QCOMPARE(dialog.nextAlarm(), alarm);
     TestClock::advanceMSecs(501);
     QVERIFY(alarm->IsDue());
 }
@@ -424,7 +425,7 @@ void tst_SettingsListPage::testSkipsAnUncheckedAlarm()
     QVERIFY(!dialog.isAlarmChecked(0));
 
     m_driver->click("BT_Test");
-    QCOMPARE(dialog.NextAlarm, nullptr);
+    QCOMPARE(dialog.nextAlarm(), nullptr);
     QCOMPARE(alarm->NextDue, DateTime::Now() + 500 * DateTime::OneMillisecond);
     QCOMPARE(m_driver->itemTexts(), QStringList{DefaultAlarmText});
 
@@ -439,17 +440,17 @@ void tst_SettingsListPage::alarmInFrontEnablesAgressive()
 {
     TSettings &dialog = *m_dialog;
     m_driver->click("CB_AlarmInFront");
-    QVERIFY(dialog.CB_AlarmInFront->isChecked());
-    QVERIFY(dialog.CB_Agressive->isEnabled());
+    QVERIFY(dialog.alarmInFront());
+    QVERIFY(m_driver->isEnabled("CB_Agressive"));
     m_driver->click("CB_AlarmInFront");
-    QVERIFY(!dialog.CB_Agressive->isEnabled());
+    QVERIFY(!m_driver->isEnabled("CB_Agressive"));
 
     // The rule follows changes made by the program too, as when the options
     // are read from the settings file.
-    dialog.CB_AlarmInFront->setChecked(true);
-    QVERIFY(dialog.CB_Agressive->isEnabled());
-    dialog.CB_AlarmInFront->setChecked(false);
-    QVERIFY(!dialog.CB_Agressive->isEnabled());
+    m_driver->control<QCheckBox>("CB_AlarmInFront")->setChecked(true);
+    QVERIFY(m_driver->isEnabled("CB_Agressive"));
+    m_driver->control<QCheckBox>("CB_AlarmInFront")->setChecked(false);
+    QVERIFY(!m_driver->isEnabled("CB_Agressive"));
 }
 
 QTEST_MAIN(tst_SettingsListPage)

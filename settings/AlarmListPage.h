@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TAlarmListBox;
+class TRadioGroup;
+
+// The dialog's first page: the alarm list with its buttons, and the clock
+// options. The option controls are the live store of the options: the clock
+// window reads them through the dialog every second, so a toggle takes effect
+// at once.
+class AlarmListPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The caption modes a first start shows: the time till the next alarm on
+    // the taskbar, and the time of the next alarm in the window.
+    static constexpr int TaskbarCaptionModeAtStart = 3;
+    static constexpr int WindowCaptionModeAtStart = 2;
+
+    explicit AlarmListPage(QWidget *parent = nullptr);
+
+    TAlarmListBox &alarms() const { return *m_alarmList; }
+
+    int taskbarCaptionMode() const;
+    void setTaskbarCaptionMode(int mode);
+    int windowCaptionMode() const;
+    void setWindowCaptionMode(int mode);
+    bool alarmInFront() const;
+    // Setting another state than the box shows follows the rule of
+    // "Alarm In Front", as a user's click does.
+    void setAlarmInFront(bool inFront);
+    bool agressive() const;
+    void setAgressive(bool agressive);
+    bool minimizeToTray() const;
+    void setMinimizeToTray(bool toTray);
+
+    // Shows when the selected alarm is due and lets it be removed; with no
+    // selection only Remove is disabled.
+    void showSelectedAlarm();
+    // "Agressive" can be changed only while "Alarm In Front" is checked.
+    void followAlarmInFront();
+    // Deletes the selected alarm, if any, and leaves nothing selected.
+    void removeSelectedAlarm();
+    // Selects nothing, as the program does: Remove is disabled.
+    void deselect();
+
+Q_SIGNALS:
+    // The user chose an item by click or keyboard.
+    void alarmSelected();
+    void addClicked();
+    // Edit, a double click on the list, or Enter on it.
+    void editRequested();
+    void removeClicked();
+    void testClicked();
+    void alarmInFrontToggled();
+
+private:
+    QWidget *createAlarmsBox();
+    QWidget *createOptionsBox();
+
+    TAlarmListBox *m_alarmList = nullptr;
+    QLabel *m_nextAtLabel = nullptr;
+    QPushButton *m_removeButton = nullptr;
+
+    TRadioGroup *m_taskbarCaptionGroup = nullptr;
+    TRadioGroup *m_windowCaptionGroup = nullptr;
+    QCheckBox *m_alarmInFrontCheck = nullptr;
+    QCheckBox *m_agressiveCheck = nullptr;
+    QCheckBox *m_minimizeToTrayCheck = nullptr;
+};
