@@ -8,17 +8,17 @@ TFR_AboutBox::TFR_AboutBox(QWidget *parent)
     : TForm(parent)
 {
     setObjectName(QStringLiteral("FR_AboutBox"));
-    setCaption(QStringLiteral("FR_AboutBox"));
+    setCaption(tr("FR_AboutBox"));
     setPosition(poScreenCenter);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton = new QPushButton(tr("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("OKButton"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OKButton);
+    buttons->addWidget(m_okButton);
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);

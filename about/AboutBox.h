@@ -13,5 +13,6 @@ class TFR_AboutBox : public TForm
 public:
     explicit TFR_AboutBox(QWidget *parent = nullptr);
 
-    QPushButton *OKButton = nullptr;
+private:
+    QPushButton *m_okButton = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "platform/Format.h"
 #include "settings/Settings.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -30,9 +29,9 @@ namespace {
 constexpr int DismissTimerInterval = 250;  // ms
 constexpr int MinimumWidth = 250;          // outer size
 constexpr int MinimumHeight = 150;
-constexpr int TextColumnWidth = 174;       // Panel3 and Panel2
-constexpr int BottomStripHeight = 37;      // PN_bottom
-constexpr int TextRowHeight = 41;          // Panel6 and Panel4
+constexpr int TextColumnWidth = 174;       // the text column and the OK button's panel
+constexpr int BottomStripHeight = 37;
+constexpr int TextRowHeight = 41;          // the time and next-alarm rows
 constexpr int TextBorder = 10;
 constexpr int PictureBorder = 6;
 // The countdown's place in the bottom strip, and the gap it keeps from the
@@ -107,62 +106,62 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 
     // The picture fills what the text column and the bottom strip leave.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(1);
-    IM_Alarm = new QLabel(Panel1);
+    m_pictureFrame = new QFrame(this);
+    m_pictureFrame->setObjectName(QStringLiteral("Panel1"));
+    m_pictureFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pictureFrame->setLineWidth(1);
+    IM_Alarm = new QLabel(m_pictureFrame);
     IM_Alarm->setObjectName(QStringLiteral("IM_Alarm"));
     IM_Alarm->setAlignment(Qt::AlignCenter);
     IM_Alarm->setScaledContents(true);
     IM_Alarm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    auto *pictureLayout = new QVBoxLayout(Panel1);
+    auto *pictureLayout = new QVBoxLayout(m_pictureFrame);
     pictureLayout->setContentsMargins(PictureBorder, PictureBorder, PictureBorder, PictureBorder);
     pictureLayout->addWidget(IM_Alarm);
 
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFixedWidth(TextColumnWidth);
-    TimeLB = designLabel(QStringLiteral("TimeLB"), QStringLiteral("The time is 12:00pm"),
-                         designFont(QStringLiteral("Arial Black"), 11), Panel3);
+    m_textColumn = new QWidget(this);
+    m_textColumn->setObjectName(QStringLiteral("Panel3"));
+    m_textColumn->setFixedWidth(TextColumnWidth);
+    TimeLB = designLabel(QStringLiteral("TimeLB"), tr("The time is 12:00pm"),
+                         designFont(QStringLiteral("Arial Black"), 11), m_textColumn);
     MessageLB = designLabel(QStringLiteral("MessageLB"), QString(),
-                            designFont(QStringLiteral("Arial Black"), 13), Panel3);
+                            designFont(QStringLiteral("Arial Black"), 13), m_textColumn);
     MessageLB->setWordWrap(true);
     MessageLB->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // A message longer than the free area of the screen can hold scrolls
     // inside the pop-up, which keeps its OK button in view.
-    m_messageScroll = new QScrollArea(Panel3);
+    m_messageScroll = new QScrollArea(m_textColumn);
     m_messageScroll->setObjectName(QStringLiteral("MessageScroll"));
     m_messageScroll->setFrameShape(QFrame::NoFrame);
     m_messageScroll->setWidgetResizable(true);
     m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_messageScroll->setWidget(MessageLB);
-    NextLB = designLabel(QStringLiteral("NextLB"), QStringLiteral("Next alarm in 5 minutes"),
-                         designFont(QStringLiteral("Arial"), 11), Panel3);
-    Panel6 = textPanel(QStringLiteral("Panel6"), TimeLB, Panel3);
-    Panel6->setFixedHeight(TextRowHeight);
-    Panel5 = textPanel(QStringLiteral("Panel5"), m_messageScroll, Panel3);
-    Panel4 = textPanel(QStringLiteral("Panel4"), NextLB, Panel3);
-    Panel4->setFixedHeight(TextRowHeight);
-    auto *textLayout = new QVBoxLayout(Panel3);
+    NextLB = designLabel(QStringLiteral("NextLB"), tr("Next alarm in 5 minutes"),
+                         designFont(QStringLiteral("Arial"), 11), m_textColumn);
+    m_timeRow = textPanel(QStringLiteral("Panel6"), TimeLB, m_textColumn);
+    m_timeRow->setFixedHeight(TextRowHeight);
+    m_messageArea = textPanel(QStringLiteral("Panel5"), m_messageScroll, m_textColumn);
+    m_nextAlarmRow = textPanel(QStringLiteral("Panel4"), NextLB, m_textColumn);
+    m_nextAlarmRow->setFixedHeight(TextRowHeight);
+    auto *textLayout = new QVBoxLayout(m_textColumn);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(0);
-    textLayout->addWidget(Panel6);
-    textLayout->addWidget(Panel5, 1);
-    textLayout->addWidget(Panel4);
+    textLayout->addWidget(m_timeRow);
+    textLayout->addWidget(m_messageArea, 1);
+    textLayout->addWidget(m_nextAlarmRow);
 
     // The bottom strip places its children itself (placeBottomStrip): the
     // countdown at a fixed spot on the left, the OK button's panel on the right.
-    PN_bottom = new QWidget(this);
-    PN_bottom->setObjectName(QStringLiteral("PN_bottom"));
-    PN_bottom->setFixedHeight(BottomStripHeight);
-    PN_bottom->installEventFilter(this);
-    LB_AutodismissTime = new QLabel(QStringLiteral("Auto Dismiss in 10"), PN_bottom);
+    m_bottomStrip = new QWidget(this);
+    m_bottomStrip->setObjectName(QStringLiteral("PN_bottom"));
+    m_bottomStrip->setFixedHeight(BottomStripHeight);
+    m_bottomStrip->installEventFilter(this);
+    LB_AutodismissTime = new QLabel(tr("Auto Dismiss in 10"), m_bottomStrip);
     LB_AutodismissTime->setObjectName(QStringLiteral("LB_AutodismissTime"));
     LB_AutodismissTime->setFont(designFont(QStringLiteral("Arial"), 11, true));
-    Panel2 = new QWidget(PN_bottom);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    BT_OK = new QPushButton(QStringLiteral("OK"), Panel2);
+    m_buttonPanel = new QWidget(m_bottomStrip);
+    m_buttonPanel->setObjectName(QStringLiteral("Panel2"));
+    BT_OK = new QPushButton(tr("OK"), m_buttonPanel);
     BT_OK->setObjectName(QStringLiteral("BT_OK"));
     BT_OK->setFont(designFont(QStringLiteral("MS Sans Serif"), 13));
     BT_OK->setGeometry(46, 6, 75, 25);
@@ -172,13 +171,13 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    top->addWidget(Panel1, 1);
-    top->addWidget(Panel3);
+    top->addWidget(m_pictureFrame, 1);
+    top->addWidget(m_textColumn);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(top, 1);
-    layout->addWidget(PN_bottom);
+    layout->addWidget(m_bottomStrip);
 
     TM_DismissTimer = new QTimer(this);
     TM_DismissTimer->setObjectName(QStringLiteral("TM_DismissTimer"));
@@ -196,7 +195,7 @@ TAlarm_Form::~TAlarm_Form()
 
 const TAlarmSetting *TAlarm_Form::alarm() const
 {
-    return m_settings ? m_settings->NextAlarm : nullptr;
+    return m_settings ? m_settings->nextAlarm() : nullptr;
 }
 
 void TAlarm_Form::showEvent(QShowEvent *event)
@@ -219,10 +218,10 @@ void TAlarm_Form::FormShow()
 {
     const TAlarmSetting *shown = alarm();
 
-    TimeLB->setText(QStringLiteral("It is now ") + FormatDateTime(QStringLiteral("tt"), DateTime::Now()));
+    TimeLB->setText(tr("It is now ") + FormatDateTime(QStringLiteral("tt"), DateTime::Now()));
     MessageLB->setText(shown ? shown->Message : QString());
     if (shown && shown->Repeating)
-        NextLB->setText(Format(QStringLiteral("Next alarm in %d minute(s)"), {shown->Interval}));
+        NextLB->setText(Format(tr("Next alarm in %d minute(s)"), {shown->Interval}));
     else
         NextLB->clear();
 
@@ -249,11 +248,11 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
     int column = TextColumnWidth;
     for (const QLabel *line : {TimeLB, NextLB})
         column = qMax(column, lineWidth(line, line->text()) + 2 * TextBorder);
-    Panel3->setFixedWidth(column);
+    m_textColumn->setFixedWidth(column);
 
     // Everything around the picture area: the text column, the bottom strip
     // and the picture panel's border, plus the window frame.
-    const int inset = Panel1->frameWidth() + PictureBorder;
+    const int inset = m_pictureFrame->frameWidth() + PictureBorder;
     const QSize frame = expectedFrameExtent();
     const int aroundWidth = column + 2 * inset + frame.width();
     const int aroundHeight = BottomStripHeight + 2 * inset + frame.height();
@@ -304,7 +303,7 @@ void TAlarm_Form::FormHide()
 
 void TAlarm_Form::TM_DismissTimerTimer()
 {
-    if (m_settings && m_settings->CB_Agressive && m_settings->CB_Agressive->isChecked()
+    if (m_settings && m_settings->agressive()
         && Foreground::current() != Foreground::idOf(this)) {
         Foreground::activate(this);
     }
@@ -317,7 +316,7 @@ void TAlarm_Form::TM_DismissTimerTimer()
 
     const qint64 remaining = std::llround((DismissAt - DateTime::Now()) * DateTime::MSecsPerDay);
     if (remaining <= 0) {
-        BT_OK->click();
+        BT_OKClick();
         return;
     }
     LB_AutodismissTime->setText(countdownText(remaining));
@@ -331,8 +330,8 @@ QString TAlarm_Form::countdownText(qint64 remainingMSecs)
     const qint64 seconds = remainingMSecs / 1000;
     const int minutes = int(seconds / 60);
     if (minutes > 0)
-        return Format(QStringLiteral("Auto Dismiss in %d:%2.2d"), {minutes, int(seconds % 60)});
-    return Format(QStringLiteral("Auto Dismiss in %d"), {int(seconds)});
+        return Format(tr("Auto Dismiss in %d:%2.2d"), {minutes, int(seconds % 60)});
+    return Format(tr("Auto Dismiss in %d"), {int(seconds)});
 }
 
 void TAlarm_Form::BT_OKClick()
@@ -354,19 +353,19 @@ void TAlarm_Form::keyPressEvent(QKeyEvent *event)
 
 bool TAlarm_Form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PN_bottom && event->type() == QEvent::Resize)
+    if (watched == m_bottomStrip && event->type() == QEvent::Resize)
         placeBottomStrip();
     return TForm::eventFilter(watched, event);
 }
 
 void TAlarm_Form::placeBottomStrip()
 {
-    const int width = PN_bottom->width();
-    Panel2->setGeometry(width - TextColumnWidth, 0, TextColumnWidth, BottomStripHeight);
+    const int width = m_bottomStrip->width();
+    m_buttonPanel->setGeometry(width - TextColumnWidth, 0, TextColumnWidth, BottomStripHeight);
     // The countdown may run on under the empty left part of the button's
     // panel, but never under the button itself; fitToContents made the
     // window wide enough for it.
-    const int textRight = Panel2->x() + BT_OK->x() - CountdownGap;
+    const int textRight = m_buttonPanel->x() + BT_OK->x() - CountdownGap;
     LB_AutodismissTime->setGeometry(CountdownLeft, CountdownTop, qMax(0, textRight - CountdownLeft),
                                     qMin(LB_AutodismissTime->sizeHint().height(), BottomStripHeight - CountdownTop));
 }

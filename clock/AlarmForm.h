@@ -29,18 +29,11 @@ public:
     // The moment at which the pop-up closes itself (date and time).
     TDateTime DismissAt = 0;
 
-    QFrame *Panel1 = nullptr;
     QLabel *IM_Alarm = nullptr;
-    QWidget *PN_bottom = nullptr;
     QLabel *LB_AutodismissTime = nullptr;
-    QWidget *Panel2 = nullptr;
     QPushButton *BT_OK = nullptr;
-    QWidget *Panel3 = nullptr;
-    QWidget *Panel6 = nullptr;
     QLabel *TimeLB = nullptr;
-    QWidget *Panel5 = nullptr;
     QLabel *MessageLB = nullptr;
-    QWidget *Panel4 = nullptr;
     QLabel *NextLB = nullptr;
     QTimer *TM_DismissTimer = nullptr;
 
@@ -65,6 +58,17 @@ private:
     void placeBottomStrip();
 
     TSettings *m_settings;
+    // The panels that place the controls (object names "Panel1" to "Panel6"
+    // and "PN_bottom"): the framed picture on the left, the text column on the
+    // right with its time, message and next-alarm rows, and the bottom strip
+    // with the countdown and the OK button's panel.
+    QFrame *m_pictureFrame = nullptr;
+    QWidget *m_textColumn = nullptr;
+    QWidget *m_timeRow = nullptr;
+    QWidget *m_messageArea = nullptr;
+    QWidget *m_nextAlarmRow = nullptr;
+    QWidget *m_bottomStrip = nullptr;
+    QWidget *m_buttonPanel = nullptr;
     // Holds MessageLB, which scrolls when the message is too long for the
     // free area of the screen.
     QScrollArea *m_messageScroll = nullptr;

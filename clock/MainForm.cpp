@@ -10,11 +10,9 @@
 #include "platform/DataFiles.h"
 #include "platform/DateTimeFormat.h"
 #include "desktop/Foreground.h"
-#include "desktop/RadioGroup.h"
 #include "desktop/Sound.h"
 #include "settings/Settings.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QTimer>
@@ -56,7 +54,7 @@ TMain_Form::TMain_Form(QWidget *parent)
                         | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Main_Form"));
-    setCaption(QStringLiteral("Restiq"));
+    setCaption(tr("Restiq"));
     setFont(designFont(QStringLiteral("Arial"), 9));
 
     PA_Controls = new QWidget(this);
@@ -67,19 +65,19 @@ TMain_Form::TMain_Form(QWidget *parent)
     IndicatorGB->setObjectName(QStringLiteral("IndicatorGB"));
     IndicatorGB->setGeometry(0, 0, 70, 33);
 
-    IndicatorLB = speedButton(QStringLiteral("IndicatorLB"), QStringLiteral("None Due"),
-                              QStringLiteral("Reset next alarm"), QRect(3, 13, 64, 17), IndicatorGB);
+    IndicatorLB = speedButton(QStringLiteral("IndicatorLB"), tr("None Due"), tr("Reset next alarm"),
+                              QRect(3, 13, 64, 17), IndicatorGB);
     IndicatorLB->setFont(designFont(QStringLiteral("Arial Black"), 9));
     connect(IndicatorLB, &QToolButton::clicked, this, &TMain_Form::Reset1Click);
 
-    SpeedButton2 = speedButton(QStringLiteral("SpeedButton2"), QStringLiteral("Setup"),
-                               QStringLiteral("Change Alarm settings and application options"),
-                               QRect(1, 34, 33, 15), PA_Controls);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TMain_Form::Settings1Click);
+    m_setupButton = speedButton(QStringLiteral("SpeedButton2"), tr("Setup"),
+                                tr("Change Alarm settings and application options"),
+                                QRect(1, 34, 33, 15), PA_Controls);
+    connect(m_setupButton, &QToolButton::clicked, this, &TMain_Form::Settings1Click);
 
-    SpeedButton3 = speedButton(QStringLiteral("SpeedButton3"), QStringLiteral("About"),
-                               QStringLiteral("About this software"), QRect(36, 34, 33, 15), PA_Controls);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TMain_Form::SpeedButton3Click);
+    m_aboutButton = speedButton(QStringLiteral("SpeedButton3"), tr("About"), tr("About this software"),
+                                QRect(36, 34, 33, 15), PA_Controls);
+    connect(m_aboutButton, &QToolButton::clicked, this, &TMain_Form::SpeedButton3Click);
 
     // The window is its control panel and nothing more.
     setFixedSize(PA_Controls->size());
@@ -120,26 +118,26 @@ void TMain_Form::setAboutBox(TForm *aboutBox)
 
 int TMain_Form::windowCaptionMode() const
 {
-    return (m_settings && m_settings->WindowCaptionRG) ? m_settings->WindowCaptionRG->itemIndex() : -1;
+    return m_settings ? m_settings->windowCaptionMode() : -1;
 }
 
 int TMain_Form::taskbarCaptionMode() const
 {
-    return (m_settings && m_settings->ApplicationCaptionRG) ? m_settings->ApplicationCaptionRG->itemIndex() : -1;
+    return m_settings ? m_settings->taskbarCaptionMode() : -1;
 }
 
 QString TMain_Form::CaptionText(int mode) const
 {
-    const TAlarmSetting *next = m_settings ? m_settings->NextAlarm : nullptr;
+    const TAlarmSetting *next = m_settings ? m_settings->nextAlarm() : nullptr;
     switch (mode) {
     case 0:
         return programName();
     case 1:
         return FormatDateTime(QStringLiteral("h:nnam/pm"), DateTime::Time());
     case 2:
-        return next ? FormatDateTime(QStringLiteral("h:nnam/pm"), next->NextDue) : QStringLiteral("None Due");
+        return next ? FormatDateTime(QStringLiteral("h:nnam/pm"), next->NextDue) : tr("None Due");
     case 3:
-        return next ? remainingText() : QStringLiteral("No Alarm Due");
+        return next ? remainingText() : tr("No Alarm Due");
     default:
         return QString();
     }
@@ -149,13 +147,13 @@ QString TMain_Form::CaptionTitle(int mode)
 {
     switch (mode) {
     case 0:
-        return QStringLiteral("Title");
+        return tr("Title");
     case 1:
-        return QStringLiteral("Time");
+        return tr("Time");
     case 2:
-        return QStringLiteral("Next Alarm");
+        return tr("Next Alarm");
     case 3:
-        return QStringLiteral("Remaining");
+        return tr("Remaining");
     default:
         return QString();
     }
@@ -167,7 +165,7 @@ QString TMain_Form::remainingText() const
     // whole days ahead are not shown. Counting in whole milliseconds keeps an
     // exact hour from reading as a hair less than one.
     const QDateTime now = Clock::currentDateTime();
-    const QDateTime due = DateTime::toQDateTime(m_settings->NextAlarm->NextDue);
+    const QDateTime due = DateTime::toQDateTime(m_settings->nextAlarm()->NextDue);
     qint64 remaining = 0;
     // An alarm that is already due (the tick that fires it comes just after
     // that moment) is due now, not in almost a day.
@@ -190,7 +188,7 @@ void TMain_Form::TM_ClockTimer()
     if (m_settings) {
         // The clock stands still from the firing until the sound has started
         // and the pop-up has closed, so the pop-up's own loop runs no tick.
-        if (TAlarmSetting *due = m_settings->NextAlarm; due && due->IsDue()) {
+        if (TAlarmSetting *due = m_settings->nextAlarm(); due && due->IsDue()) {
             TM_Clock->stop();
             if (due->PlaySound)
                 PlayAlarmSound();
@@ -209,9 +207,9 @@ void TMain_Form::armClockTimer()
     // Ticking just after that moment shows every second exactly once, and
     // fires a due alarm as soon as it is due.
     qint64 phase = 0;
-    if (m_settings && m_settings->NextAlarm
+    if (m_settings && m_settings->nextAlarm()
         && (windowCaptionMode() == 3 || taskbarCaptionMode() == 3)) {
-        phase = msecsOfDay(m_settings->NextAlarm->NextDue) % 1000;
+        phase = msecsOfDay(m_settings->nextAlarm()->NextDue) % 1000;
     }
     const qint64 now = Clock::currentDateTime().time().msecsSinceStartOfDay();
     const qint64 delay = ((phase + TickMargin - now) % 1000 + 1000) % 1000;
@@ -222,14 +220,14 @@ void TMain_Form::Reset1Click()
 {
     if (!m_settings)
         return;
-    if (m_settings->NextAlarm)
-        m_settings->NextAlarm->ResetAlarm();
+    if (m_settings->nextAlarm())
+        m_settings->nextAlarm()->ResetAlarm();
     m_settings->FindNextAlarm();
 }
 
 void TMain_Form::PlayAlarmSound()
 {
-    const TAlarmSetting *next = m_settings ? m_settings->NextAlarm : nullptr;
+    const TAlarmSetting *next = m_settings ? m_settings->nextAlarm() : nullptr;
     if (!next)
         return;
     // A sound that cannot play leaves the alarm silent; the sound layer says
@@ -245,7 +243,7 @@ void TMain_Form::ShowAlarmPopup()
         return;
 
     const Foreground::WindowId previous = Foreground::current();
-    if (m_settings && m_settings->CB_AlarmInFront && m_settings->CB_AlarmInFront->isChecked()) {
+    if (m_settings && m_settings->alarmInFront()) {
         Application::instance().bringToFront();
         if (QWidget *mainWindow = Application::instance().mainWindow())
             Foreground::activate(mainWindow);
@@ -257,8 +255,8 @@ void TMain_Form::ShowAlarmPopup()
 
     if (previous)
         Foreground::activate(previous);
-    if (m_settings && m_settings->NextAlarm)
-        m_settings->NextAlarm->ResetAlarm();
+    if (m_settings && m_settings->nextAlarm())
+        m_settings->nextAlarm()->ResetAlarm();
 }
 
 void TMain_Form::Settings1Click()

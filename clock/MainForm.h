@@ -42,13 +42,10 @@ public:
     // and the clock window's own part of it (its place and font, "Clock").
     TKwIniFile *Kw_IniFile = nullptr;
     TKwIniFormSource *Kw_IniFormSource = nullptr;
-    TKwIniForm *KwIniForm1 = nullptr;
 
     QWidget *PA_Controls = nullptr;
     QGroupBox *IndicatorGB = nullptr;
     QToolButton *IndicatorLB = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
     QTimer *TM_Clock = nullptr;
 
 public Q_SLOTS:
@@ -70,6 +67,12 @@ private:
     QString remainingText() const;
     int windowCaptionMode() const;
     int taskbarCaptionMode() const;
+
+    // The clock window's place and font in section "Clock".
+    TKwIniForm *m_storedPlaceAndFont = nullptr;
+    // "Setup" opens the preferences dialog, "About" the About box.
+    QToolButton *m_setupButton = nullptr;
+    QToolButton *m_aboutButton = nullptr;
 
     QPointer<TSettings> m_settings;
     QPointer<TAlarm_Form> m_alarmForm;

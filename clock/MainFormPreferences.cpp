@@ -26,10 +26,10 @@ void TMain_Form::createPreferenceComponents()
     Kw_IniFormSource->setAutoLink(true);
     Kw_IniFormSource->setPrefSource(Kw_IniFile);
 
-    KwIniForm1 = new TKwIniForm(this);
-    KwIniForm1->setObjectName(QStringLiteral("KwIniForm1"));
-    KwIniForm1->setIniSection(QStringLiteral("Clock"));
-    KwIniForm1->StorePositionAndFontOnly();
+    m_storedPlaceAndFont = new TKwIniForm(this);
+    m_storedPlaceAndFont->setObjectName(QStringLiteral("KwIniForm1"));
+    m_storedPlaceAndFont->setIniSection(QStringLiteral("Clock"));
+    m_storedPlaceAndFont->StorePositionAndFontOnly();
 }
 
 void TMain_Form::FormCreate()

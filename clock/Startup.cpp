@@ -6,6 +6,7 @@
 
 #include "about/AboutBox.h"
 #include "desktop/Application.h"
+#include "desktop/ErrorReportingApplication.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/IniFile.h"
 #include "desktop/MessageBox.h"
@@ -14,7 +15,6 @@
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 
-#include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
@@ -26,7 +26,9 @@ int runRestiqAlarm(int argc, char *argv[])
     // exists: the pop-up's "It is now" line, for one, relies on them.
     applyProgramDateTimeDefaults();
 
-    QApplication app(argc, argv);
+    // A program error raised inside any handler is shown in the error box
+    // and the program goes on; the event loop never sees an exception.
+    ErrorReportingApplication app(argc, argv);
 
     // Until the settings have been loaded there is nothing to save, and
     // start-up may be blocked in a read that only a signal can end: a

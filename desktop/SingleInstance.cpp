@@ -247,7 +247,7 @@ SingleInstance::LockState SingleInstance::tryLock()
         if (m_lockFd < 0) {
             m_lockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (m_lockFd < 0) {
-                warn(QStringLiteral("Cannot open the lock %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+                warn(tr("Cannot open the lock %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno))));
                 return LockState::Unavailable;
             }
         }
@@ -258,7 +258,7 @@ SingleInstance::LockState SingleInstance::tryLock()
         if (result != 0) {
             if (errno == EWOULDBLOCK)
                 return LockState::HeldElsewhere;
-            warn(QStringLiteral("Cannot lock %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+            warn(tr("Cannot lock %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno))));
             return LockState::Unavailable;
         }
         // The lock counts only if it is on the file that the name still
@@ -297,7 +297,7 @@ bool SingleInstance::listenOnSocket()
     // A socket left by a program that crashed; the lock says nobody uses it.
     QLocalServer::removeServer(m_socketPath);
     if (!m_server->listen(m_socketPath)) {
-        warn(QStringLiteral("Cannot listen on %1: %2").arg(m_socketPath, m_server->errorString()));
+        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, m_server->errorString()));
         delete m_server;
         m_server = nullptr;
         return false;
@@ -335,7 +335,7 @@ bool SingleInstance::registerOnBus()
     // The object first: a start that finds the name calls it at once.
     m_busObject = new SingleInstanceBusObject(this);
     if (!bus.registerObject(objectPath(), m_busObject, QDBusConnection::ExportScriptableSlots)) {
-        warn(QStringLiteral("Cannot export %1 on the session bus").arg(objectPath()));
+        warn(tr("Cannot export %1 on the session bus").arg(objectPath()));
         delete m_busObject;
         m_busObject = nullptr;
         return true;
@@ -349,7 +349,7 @@ bool SingleInstance::registerOnBus()
     delete m_busObject;
     m_busObject = nullptr;
     if (!takenByAnother)
-        warn(QStringLiteral("Cannot take the name %1 on the session bus: %2")
+        warn(tr("Cannot take the name %1 on the session bus: %2")
                  .arg(m_busName, bus.lastError().message()));
     return !takenByAnother;
 }

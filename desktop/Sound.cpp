@@ -149,7 +149,8 @@ QString playFile(const QString &path)
     else
         reason = QCoreApplication::translate("Sound", "sounds play only on the program's main thread");
     if (!reason.isEmpty())
-        std::fprintf(stderr, "Cannot play the sound %s: %s\n", qPrintable(path), qPrintable(reason));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QCoreApplication::translate("Sound", "Cannot play the sound %1: %2").arg(path, reason)));
     return reason;
 }
 

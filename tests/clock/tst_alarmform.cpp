@@ -3,6 +3,7 @@
 #include "alarm/AlarmSetting.h"
 #include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
+#include "settings/SettingsTestAccess.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
 
@@ -54,6 +55,7 @@ private Q_SLOTS:
 
 private:
     void showPopup() { m_form->show(); }
+    QWidget *bottomStrip() const { return m_form->findChild<QWidget *>(QStringLiteral("PN_bottom")); }
 
     QTemporaryDir m_home;
     std::unique_ptr<MessageRecorder> m_messages;
@@ -81,7 +83,7 @@ void TestAlarmForm::init()
     m_alarm = std::make_unique<TAlarmSetting>();
     m_alarm->Message = QStringLiteral("Time to stretch");
     m_alarm->ShowDialog = true;
-    m_settings->NextAlarm = m_alarm.get();
+    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
 }
 
 void TestAlarmForm::cleanup()
@@ -126,14 +128,14 @@ void TestAlarmForm::texts()
     m_form->hide();
     TAlarmSetting other;
     other.Message = QStringLiteral("Drink some water");
-    m_settings->NextAlarm = &other;
+    SettingsTestAccess::setNextAlarm(*m_settings, &other);
     TestClock::advanceSecs(60);
     showPopup();
     QCOMPARE(m_form->TimeLB->text(), QStringLiteral("It is now 14:06:07"));
     QCOMPARE(m_form->MessageLB->text(), QStringLiteral("Drink some water"));
     QCOMPARE(m_form->NextLB->text(), QString());
     m_form->hide();
-    m_settings->NextAlarm = m_alarm.get();
+    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
 }
 
 void TestAlarmForm::okWaitsForTheFirstTimerEvent()
@@ -189,7 +191,7 @@ void TestAlarmForm::countdown()
     QCOMPARE(m_form->LB_AutodismissTime->text(), text);
     // Nothing of the line is hidden under the OK button.
     QVERIFY(m_form->LB_AutodismissTime->geometry().right()
-            < m_form->BT_OK->mapTo(m_form->PN_bottom, QPoint(0, 0)).x());
+            < m_form->BT_OK->mapTo(bottomStrip(), QPoint(0, 0)).x());
     m_form->hide();
 }
 
@@ -381,7 +383,7 @@ void TestAlarmForm::everyTextShowsWhole()
     verifyWhole(m_form->NextLB);
     // Every text the countdown shows, from the first to the last, and the
     // button stays clear of them.
-    const int buttonLeft = m_form->BT_OK->mapTo(m_form->PN_bottom, QPoint(0, 0)).x();
+    const int buttonLeft = m_form->BT_OK->mapTo(bottomStrip(), QPoint(0, 0)).x();
     for (qint64 left : {qint64(dismissSeconds) - 1, qint64(dismissSeconds) / 2, 60LL, 59LL, 10LL, 1LL}) {
         TestClock::set(2024, 3, 2, 23, 58, 58);
         TestClock::advanceSecs(dismissSeconds - left);
@@ -449,8 +451,8 @@ void TestAlarmForm::fitsTheFreeArea()
     const QRect button(m_form->BT_OK->mapTo(m_form.get(), QPoint(0, 0)), m_form->BT_OK->size());
     QVERIFY(m_form->rect().contains(button));
     QVERIFY(m_form->BT_OK->isVisibleTo(m_form.get()));
-    QCOMPARE(m_form->Panel6->height(), 41);
-    QCOMPARE(m_form->Panel4->height(), 41);
+    QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel6"))->height(), 41);
+    QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel4"))->height(), 41);
     m_form->hide();
 }
 
@@ -480,8 +482,8 @@ void TestAlarmForm::agressiveTakesTheForegroundBack()
     QFETCH(bool, agressive);
     QFETCH(bool, optionEnabled);
 
-    m_settings->CB_Agressive->setChecked(agressive);
-    m_settings->CB_Agressive->setEnabled(optionEnabled);
+    m_settings->findChild<QCheckBox *>(QStringLiteral("CB_Agressive"))->setChecked(agressive);
+    m_settings->findChild<QCheckBox *>(QStringLiteral("CB_Agressive"))->setEnabled(optionEnabled);
     showPopup();
     m_form->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_form.get());

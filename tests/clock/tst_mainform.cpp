@@ -7,6 +7,9 @@
 #include "platform/DateTimeFormat.h"
 #include "desktop/RadioGroup.h"
 #include "settings/Settings.h"
+#include "settings/SettingsTestAccess.h"
+#include "platform/IniFile.h"
+#include "support/ErrorReportingTestMain.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
 
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void foregroundGoesBackAfterThePopup();
     void indicatorResetsTheNextAlarm();
     void buttonsOpenTheirDialogs();
+    void errorInAHandlerLeavesTheClockTicking();
 
 private:
     // Adds a checked alarm that repeats every `interval` minutes all day on
@@ -191,11 +195,11 @@ void TestMainForm::captions()
     TestClock::set(QDateTime(Saturday, now));
     TAlarmSetting next;
     next.NextDue = nextDue;
-    m_settings->NextAlarm = hasNext ? &next : nullptr;
+    SettingsTestAccess::setNextAlarm(*m_settings, hasNext ? &next : nullptr);
 
     QCOMPARE(m_main->CaptionText(mode), text);
     QCOMPARE(TMain_Form::CaptionTitle(mode), title);
-    m_settings->NextAlarm = nullptr;
+    SettingsTestAccess::setNextAlarm(*m_settings, nullptr);
 }
 
 void TestMainForm::tickShowsBothCaptionModes_data()
@@ -220,9 +224,9 @@ void TestMainForm::tickShowsBothCaptionModes()
     QFETCH(QString, applicationTitle);
 
     TestClock::set(QDateTime(Saturday, QTime(10, 0, 0, 500)));
-    m_settings->NextAlarm = addAlarm(at(10, 20));
-    m_settings->WindowCaptionRG->setItemIndex(windowMode);
-    m_settings->ApplicationCaptionRG->setItemIndex(taskbarMode);
+    SettingsTestAccess::setNextAlarm(*m_settings, addAlarm(at(10, 20)));
+    m_settings->findChild<TRadioGroup *>(QStringLiteral("WindowCaptionRG"))->setItemIndex(windowMode);
+    m_settings->findChild<TRadioGroup *>(QStringLiteral("ApplicationCaptionRG"))->setItemIndex(taskbarMode);
 
     m_main->TM_ClockTimer();
     QCOMPARE(m_main->IndicatorLB->text(), indicator);
@@ -256,8 +260,8 @@ void TestMainForm::tickIsArmedForTheNextChange()
 
     TestClock::set(QDateTime(Saturday, QTime(10, 0, 0, nowMSec)));
     addAlarm(at(10, 20, 0, dueMSec));
-    m_settings->WindowCaptionRG->setItemIndex(2);
-    m_settings->ApplicationCaptionRG->setItemIndex(taskbarMode);
+    m_settings->findChild<TRadioGroup *>(QStringLiteral("WindowCaptionRG"))->setItemIndex(2);
+    m_settings->findChild<TRadioGroup *>(QStringLiteral("ApplicationCaptionRG"))->setItemIndex(taskbarMode);
 
     m_main->TM_ClockTimer();
     QVERIFY(m_main->TM_Clock->isActive());
@@ -277,7 +281,7 @@ void TestMainForm::firingWithoutPopupReschedulesAtOnce()
     alarm->SoundFile = QStringLiteral("no such sound.wav");
     alarm->ShowDialog = false;
     m_settings->FindNextAlarm();
-    QCOMPARE(m_settings->NextAlarm, alarm);
+    QCOMPARE(m_settings->nextAlarm(), alarm);
     TestClock::set(QDateTime(Saturday, QTime(10, 0, 30, 15)));
 
     // (The first-start alarm's picture may not be found beside a test.)
@@ -293,7 +297,7 @@ void TestMainForm::firingWithoutPopupReschedulesAtOnce()
     QVERIFY(!popupShown);
     QVERIFY(!m_popup->isVisible());
     QVERIFY(sameMSec(alarm->NextDue, at(10, 15, 30, 15)));
-    QCOMPARE(m_settings->NextAlarm, alarm);
+    QCOMPARE(m_settings->nextAlarm(), alarm);
     QVERIFY(m_main->TM_Clock->isActive());
     QVERIFY(m_messages->messages().isEmpty());
 }
@@ -316,9 +320,9 @@ void TestMainForm::firingShowsThePopup()
     alarm->SetAutoDismiss(howClosed == QLatin1String("auto"));
     alarm->DismissSeconds = 0;
     m_settings->FindNextAlarm();
-    QCOMPARE(m_settings->NextAlarm, alarm);
+    QCOMPARE(m_settings->nextAlarm(), alarm);
     TestClock::set(QDateTime(Saturday, QTime(10, 0, 30, 15)));
-    m_settings->ApplicationCaptionRG->setItemIndex(3);
+    m_settings->findChild<TRadioGroup *>(QStringLiteral("ApplicationCaptionRG"))->setItemIndex(3);
 
     bool shown = false;
     bool clockRunning = true;
@@ -350,7 +354,7 @@ void TestMainForm::firingShowsThePopup()
     QVERIFY(!m_popup->isVisible());
     // However it was closed, the alarm comes back one interval after closing.
     QVERIFY(sameMSec(alarm->NextDue, at(10, 15, 55, 15)));
-    QCOMPARE(m_settings->NextAlarm, alarm);
+    QCOMPARE(m_settings->nextAlarm(), alarm);
     QVERIFY(m_main->TM_Clock->isActive());
 }
 
@@ -390,7 +394,7 @@ void TestMainForm::indicatorResetsTheNextAlarm()
 
     QTest::mouseClick(m_main->IndicatorLB, Qt::LeftButton);
     QVERIFY(sameMSec(alarm->NextDue, at(10, 17)));
-    QCOMPARE(m_settings->NextAlarm, alarm);
+    QCOMPARE(m_settings->nextAlarm(), alarm);
 }
 
 void TestMainForm::buttonsOpenTheirDialogs()
@@ -401,7 +405,7 @@ void TestMainForm::buttonsOpenTheirDialogs()
         opened = modal;
         modal->close();
     });
-    QTest::mouseClick(m_main->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(m_main->findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
     QCOMPARE(opened, static_cast<QWidget *>(m_settings.get()));
 
     opened = nullptr;
@@ -409,9 +413,33 @@ void TestMainForm::buttonsOpenTheirDialogs()
         opened = modal;
         modal->close();
     });
-    QTest::mouseClick(m_main->SpeedButton3, Qt::LeftButton);
+    QTest::mouseClick(m_main->findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
     QCOMPARE(opened, static_cast<QWidget *>(m_about.get()));
 }
 
-QTEST_MAIN(TestMainForm)
+void TestMainForm::errorInAHandlerLeavesTheClockTicking()
+{
+    // The taskbar shows the time left until the next alarm (the first-start
+    // mode), and the tick runs from the event loop as in the program.
+    addAlarm(at(10, 30));
+    QTRY_COMPARE(Application::instance().title(), QStringLiteral("30:00"));
+
+    // A handler of the clock window fails with one of the program's errors
+    // after the indicator's own handler has reset the alarm.
+    const QString failure = QStringLiteral("Unable to write to %1/RestiqAlarm.INI").arg(m_home.path());
+    connect(m_main->IndicatorLB, &QToolButton::clicked, m_main.get(),
+            [failure] { throw EIniFileException(failure); });
+    QTest::mouseClick(m_main->IndicatorLB, Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{failure});
+
+    // The clock goes on: the title follows the time, second by second.
+    QTRY_COMPARE(Application::instance().title(), QStringLiteral("15:00"));
+    TestClock::advanceSecs(1);
+    QTRY_COMPARE(Application::instance().title(), QStringLiteral("14:59"));
+    TestClock::advanceSecs(1);
+    QTRY_COMPARE(Application::instance().title(), QStringLiteral("14:58"));
+    QCOMPARE(m_messages->texts(), QStringList{failure});
+}
+
+RESTIQ_TEST_MAIN(TestMainForm)
 #include "tst_mainform.moc"
