@@ -128,3 +128,40 @@ settings_drag()
     desk_wait_until "$DESK_TIMEOUT" settings_frame_at "$w" "$x" "$y" \
         || desk_fail "window dragged to $(settings_frame_position "$w"), not to $x $y"
 }
+
+# settings_other_window CLOCK: a window of the program that is not its clock
+# window CLOCK (a box or a dialog), or failure when there is none.
+settings_other_window()
+{
+    local x
+    for x in $(desk_windows "$DESK_APP_PID"); do
+        [[ "$x" != "$1" ]] && { echo "$x"; return 0; }
+    done
+    return 1
+}
+
+# settings_answer_error_boxes CLOCK MOST: after the clock window CLOCK was
+# closed, answers with Enter each error box the program shows on its way out,
+# taking a screenshot of each, until the program ends; fails on more than
+# MOST boxes or on a window that is not a dialog box. Sets SETTINGS_BOXES to
+# the number of boxes.
+settings_answer_error_boxes()
+{
+    local clock=$1 most=$2 box
+    SETTINGS_BOXES=0
+    box_or_end() { settings_other_window "$clock" >/dev/null || desk_not_running "$DESK_APP_PID"; }
+    while true; do
+        desk_wait_until "$DESK_TIMEOUT" box_or_end || desk_fail "neither an error box nor the end after the close"
+        box=$(settings_other_window "$clock") || break
+        SETTINGS_BOXES=$(( SETTINGS_BOXES + 1 ))
+        (( SETTINGS_BOXES <= most )) || desk_fail "more than $most error boxes"
+        desk_wait_state "$box" Normal || desk_fail "error box $SETTINGS_BOXES not shown"
+        xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG \
+            || desk_fail "window $SETTINGS_BOXES after the close, titled '$(desk_title "$box")', is not a dialog box"
+        desk_log "error box $SETTINGS_BOXES titled '$(desk_title "$box")': $(desk_screenshot "error-box-$SETTINGS_BOXES")"
+        desk_key "$box" Return
+        box_gone() { [[ "$(desk_window_state "$box")" != Normal ]] && ! desk_windows "$DESK_APP_PID" | grep -qx "$box"; }
+        desk_wait_until "$DESK_TIMEOUT" box_gone || desk_fail "Enter did not answer error box $SETTINGS_BOXES"
+    done
+    desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the error boxes were answered"
+}

@@ -8,6 +8,7 @@
 # cut. The configuration folder is a small file system of its own, filled
 # up; mounting one takes root, and the test is skipped where it cannot.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/settings_file_lib.sh"
 desk_init "$1"
 disk=$XDG_CONFIG_HOME
 mount -t tmpfs -o size=256k,mode=0755 tmpfs "$disk" 2>/dev/null \
@@ -53,41 +54,17 @@ file_as_it_was()
     [[ -z "$others" ]] || desk_fail "left on the disk ($1): $others"
 }
 
-# A window of the program that is not its clock window.
-other_window()
-{
-    local x
-    for x in $(desk_windows "$DESK_APP_PID"); do
-        [[ "$x" != "$main" ]] && { echo "$x"; return 0; }
-    done
-    return 1
-}
-
 # (a) The user closes the clock window.
 desk_start_app
 main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window"
 desk_wait_state "$main" Normal || desk_fail "clock window not shown"
 desk_wait_title "$main" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$' >/dev/null \
     || desk_fail "the title never showed the time left (title: $(desk_title "$main"))"
-other=$(other_window) && desk_fail "a window titled '$(desk_title "$other")' at the start"
+other=$(settings_other_window "$main") && desk_fail "a window titled '$(desk_title "$other")' at the start"
 desk_close "$main"
 
-boxes=0
-while true; do
-    wait_box_or_exit() { other_window >/dev/null || desk_not_running "$DESK_APP_PID"; }
-    desk_wait_until "$DESK_TIMEOUT" wait_box_or_exit || desk_fail "neither an error box nor the end after the close"
-    box=$(other_window) || break
-    boxes=$(( boxes + 1 ))
-    (( boxes <= 2 )) || desk_fail "more than two error boxes"
-    desk_wait_state "$box" Normal || desk_fail "error box $boxes not shown"
-    xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG \
-        || desk_fail "window $boxes after the close, titled '$(desk_title "$box")', is not a dialog box"
-    desk_log "error box $boxes: $(desk_screenshot "error-box-$boxes")"
-    desk_key "$box" Return
-    gone() { ! desk_windows "$DESK_APP_PID" | grep -qx "$box"; }
-    desk_wait_until "$DESK_TIMEOUT" gone || desk_fail "Enter did not answer error box $boxes"
-done
-desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the error boxes were answered"
+settings_answer_error_boxes "$main" 2
+boxes=$SETTINGS_BOXES
 (( boxes >= 1 )) || desk_fail "the program ended without a word although it could not save"
 desk_log "$boxes error box(es), exit status $DESK_EXIT_CODE"
 grep -qF "$message" "$DESK_TMP/app.log" && desk_fail "the failure went to standard error although boxes were shown"
