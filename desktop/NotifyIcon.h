@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The desktop's notification area, reached through one narrow call: add,
+// modify or delete one icon. Each icon belongs to a message window of its own,
+// which the desktop tells of mouse actions on that icon. The call itself is
+// replaceable, so that tests can record what a component asks for and play
+// the desktop's part in answering.
+namespace NotifyIcon {
+
+enum class Operation { Add, Modify, Delete };
+
+// The mouse actions on an icon, numbered as the window messages a desktop
+// reports them with; a double-click arrives as a press, a release, a
+// double-click and a second release.
+enum MouseMessage : int {
+    MouseMove = 0x0200,
+    LeftButtonDown = 0x0201,
+    LeftButtonUp = 0x0202,
+    LeftButtonDoubleClick = 0x0203,
+    RightButtonDown = 0x0204,
+    RightButtonUp = 0x0205,
+    RightButtonDoubleClick = 0x0206,
+    MiddleButtonDown = 0x0207,
+    MiddleButtonUp = 0x0208,
+};
+
+// The message number under which mouse actions on an icon are reported.
+constexpr int CallbackMessage = 0x0400 + 2000;
+
+// The hidden window that receives the desktop's reports on one icon. Its
+// owner installs the handler; reports arrive on the GUI thread.
+class Window final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Window)
+
+public:
+    // Handles one message: its number and its parameter (for the callback
+    // message, the mouse message).
+    using Procedure = std::function<void(int message, int parameter)>;
+
+    explicit Window(QObject *parent = nullptr);
+    ~Window() override;
+
+    void setProcedure(Procedure procedure);
+    // Sends a message to the window, as the desktop does.
+    void send(int message, int parameter);
+
+private:
+    Procedure m_procedure;
+};
+
+// What every call carries: the window the icon belongs to, the icon and its
+// tip (never longer than MaxTipLength characters).
+struct Data
+{
+    Window *window = nullptr;
+    int callbackMessage = CallbackMessage;
+    QIcon icon;
+    QString tip;
+};
+
+constexpr int MaxTipLength = 63;
+
+// Adds, changes or removes the icon of data.window. The result tells whether
+// the desktop took the call; callers may ignore it.
+bool call(Operation operation, const Data &data);
+
+// Whether the desktop has a notification area at all (a StatusNotifierItem
+// host or an XEmbed tray). Without one, an added icon cannot be seen.
+bool isAvailable();
+
+// Replaces the call and the availability test (tests); empty functions bring
+// back the desktop's own.
+using CallFunction = std::function<bool(Operation, const Data &)>;
+using AvailableFunction = std::function<bool()>;
+void setCallFunction(CallFunction function);
+void setAvailableFunction(AvailableFunction function);
+
+} // namespace NotifyIcon
