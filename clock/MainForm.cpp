@@ -12,9 +12,15 @@
 #include "desktop/Foreground.h"
 #include "desktop/Sound.h"
 #include "settings/Settings.h"
+#include "tray/KwTrayIcon.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -82,6 +88,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     // The window is its control panel and nothing more.
     setFixedSize(PA_Controls->size());
 
+    createMenuAndTrayIcon();
     createPreferenceComponents();
     FormCreate();
 
@@ -99,6 +106,37 @@ TMain_Form::TMain_Form(QWidget *parent)
 TMain_Form::~TMain_Form()
 {
     FormDestroy();
+}
+
+void TMain_Form::createMenuAndTrayIcon()
+{
+    MN_Main = new QMenu(this);
+    MN_Main->setObjectName(QStringLiteral("MN_Main"));
+    const auto addItem = [this](const char *name, const QString &caption, void (TMain_Form::*handler)()) {
+        QAction *item = MN_Main->addAction(caption);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    Minimize1 = addItem("Minimize1", tr("&Minimize"), &TMain_Form::Minimize1Click);
+    ReStore1 = addItem("ReStore1", tr("&Restore"), &TMain_Form::ReStore1Click);
+    ReStore1->setEnabled(false);
+    MN_Main->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Reset1 = addItem("Reset1", tr("Re&set Alarm"), &TMain_Form::Reset1Click);
+    Settings1 = addItem("Settings1", tr("&Preferences"), &TMain_Form::Settings1Click);
+    // The About button's box: an item that did nothing would only puzzle.
+    About1 = addItem("About1", tr("&About"), &TMain_Form::SpeedButton3Click);
+    MN_Main->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Exit1 = addItem("Exit1", tr("E&xit"), &TMain_Form::Exit1Click);
+
+    // The main window is its parent: an icon owned by the application object
+    // outlived the window system's connection at exit.
+    TI_Icon = new TKwTrayIcon(this);
+    TI_Icon->setObjectName(QStringLiteral("TI_Icon"));
+    TI_Icon->setIcon(QApplication::windowIcon());
+    TI_Icon->setHint(programName());
+    TI_Icon->setPopUpMenu(MN_Main);
+    TI_Icon->setOnDblClick([this](QObject *) { ReStore1Click(); });
 }
 
 void TMain_Form::setSettings(TSettings *settings)
@@ -269,6 +307,59 @@ void TMain_Form::SpeedButton3Click()
 {
     if (m_aboutBox)
         m_aboutBox->exec();
+}
+
+void TMain_Form::Minimize1Click()
+{
+    Application::instance().minimize();
+}
+
+void TMain_Form::ReStore1Click()
+{
+    Application::instance().restore();
+}
+
+void TMain_Form::Exit1Click()
+{
+    close();
+}
+
+void TMain_Form::ApplicationMinimized()
+{
+    if (!m_settings || !m_settings->minimizeToTray())
+        return;
+    // Where the desktop has no notification area the icon could not be seen,
+    // and a program without its taskbar button could not be brought back:
+    // it stays minimised on the taskbar.
+    if (!TKwTrayIcon::isAvailable())
+        return;
+    TI_Icon->setVisible(true);
+    TI_Icon->setShowOnTaskbar(false);
+    Minimize1->setEnabled(false);
+    ReStore1->setEnabled(true);
+}
+
+void TMain_Form::ApplicationRestored()
+{
+    TI_Icon->setVisible(false);
+    TI_Icon->setShowOnTaskbar(true);
+    Minimize1->setEnabled(true);
+    ReStore1->setEnabled(false);
+}
+
+void TMain_Form::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The indicator, the buttons and the group box leave the right click to
+    // the window, so the menu opens wherever in the window it is made.
+    MN_Main->popup(event->globalPos());
+    event->accept();
+}
+
+void TMain_Form::closeEvent(QCloseEvent *event)
+{
+    TForm::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
 }
 
 void TMain_Form::keyPressEvent(QKeyEvent *event)

@@ -2,9 +2,12 @@
 
 #include "desktop/Form.h"
 
+#include <QPoint>
 #include <QPointer>
 
+class QAction;
 class QGroupBox;
+class QMenu;
 class QTimer;
 class QToolButton;
 class QWidget;
@@ -12,6 +15,7 @@ class TAlarm_Form;
 class TKwIniFile;
 class TKwIniForm;
 class TKwIniFormSource;
+class TKwTrayIcon;
 class TSettings;
 
 // The small clock window. Its one-second tick drives the whole program: it
@@ -48,6 +52,24 @@ public:
     QToolButton *IndicatorLB = nullptr;
     QTimer *TM_Clock = nullptr;
 
+    // The window's pop-up menu, also opened from the tray icon.
+    QMenu *MN_Main = nullptr;
+    QAction *Minimize1 = nullptr;
+    QAction *ReStore1 = nullptr;
+    QAction *Reset1 = nullptr;
+    QAction *Settings1 = nullptr;
+    QAction *About1 = nullptr;
+    QAction *Exit1 = nullptr;
+
+    // The icon in the notification area, shown while the program is
+    // minimised with "Minimize to Tray" on.
+    TKwTrayIcon *TI_Icon = nullptr;
+
+Q_SIGNALS:
+    // The window was closed (its close box, Exit, the session): the program
+    // ends. Hiding the window, as the tray does, is no close.
+    void closed();
+
 public Q_SLOTS:
     void TM_ClockTimer();
     void Reset1Click();
@@ -55,14 +77,26 @@ public Q_SLOTS:
     void SpeedButton3Click();
     void PlayAlarmSound();
     void ShowAlarmPopup();
+    void Minimize1Click();
+    void ReStore1Click();
+    void Exit1Click();
+    void ApplicationMinimized();
+    void ApplicationRestored();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void createPreferenceComponents();
     void FormCreate();
     void FormDestroy();
+    void createMenuAndTrayIcon();
+    // Brings the window, frame and all, onto the free area of the screen it
+    // is on, or of the primary screen when no screen shows any of it.
+    void keepOnScreen(const QPoint &storedPlace, const QSize &frame);
     void armClockTimer();
     QString remainingText() const;
     int windowCaptionMode() const;
@@ -77,4 +111,10 @@ private:
     QPointer<TSettings> m_settings;
     QPointer<TAlarm_Form> m_alarmForm;
     QPointer<TForm> m_aboutBox;
+
+    // The place read from the settings file, and whether it still has to be
+    // checked against the real frame once the window manager has framed the
+    // window: before that the frame's size is only a guess.
+    QPoint m_storedPlace;
+    bool m_placeCheckPending = true;
 };

@@ -5,13 +5,24 @@
 #include "MainForm.h"
 #include "ProgramName.h"
 
+#include "desktop/Application.h"
 #include "desktop/MessageBox.h"
 #include "prefs/KwIniFile.h"
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+// How far a window brought back onto the screen stays from the free area's
+// bottom and right edges.
+constexpr int BottomMargin = 40;
+constexpr int RightMargin = 20;
+
+} // namespace
 
 void TMain_Form::createPreferenceComponents()
 {
@@ -36,21 +47,76 @@ void TMain_Form::FormCreate()
 {
     MessageBox::reportErrors([this] { Kw_IniFormSource->Load(); }, this);
 
-    // A window stored beyond the right or bottom edge of the free area of its
-    // screen (a second monitor since unplugged, or under a panel) comes back
-    // onto it, frame and all. A window off the top or left edge is left where
-    // it is.
-    const QScreen *screen = QGuiApplication::screenAt(framePosition());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = size() + expectedFrameExtent();
-        if (Top() + outer.height() > area.y() + area.height())
-            setTop(area.y() + area.height() - outer.height() - 40);
-        if (Left() + outer.width() > area.x() + area.width())
-            setLeft(area.x() + area.width() - outer.width() - 20);
+    m_storedPlace = framePosition();
+    // The frame is not known before the window manager has framed the window:
+    // this first check uses the frame the program's windows are expected to
+    // get, and the first showing checks again with the real one.
+    keepOnScreen(m_storedPlace, expectedFrameExtent());
+
+    connect(&Application::instance(), &Application::minimized, this, &TMain_Form::ApplicationMinimized);
+    connect(&Application::instance(), &Application::restored, this, &TMain_Form::ApplicationRestored);
+}
+
+void TMain_Form::keepOnScreen(const QPoint &storedPlace, const QSize &frame)
+{
+    const QRect window(storedPlace, size() + frame);
+
+    // The screen that shows the most of the window. A window stored off the
+    // top or left edge of its screen, or on a monitor left of or above the
+    // primary one, stays where it is.
+    const QScreen *screen = nullptr;
+    qint64 largestShown = 0;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *candidate : screens) {
+        const QRect shown = candidate->geometry().intersected(window);
+        const qint64 shownArea = qint64(shown.width()) * shown.height();
+        if (shownArea > largestShown) {
+            largestShown = shownArea;
+            screen = candidate;
+        }
     }
+    const bool onSomeScreen = screen != nullptr;
+    if (!onSomeScreen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+
+    // The free area, not the whole screen: a window under a panel could not
+    // be seen or grabbed.
+    const QRect area = screen->availableGeometry();
+    QPoint place = storedPlace;
+    // A window where no screen is at all (on a monitor since unplugged) comes
+    // onto the primary screen.
+    if (!onSomeScreen)
+        place = {qMax(place.x(), area.x()), qMax(place.y(), area.y())};
+    if (place.y() + window.height() > area.y() + area.height())
+        place.setY(area.y() + area.height() - window.height() - BottomMargin);
+    if (place.x() + window.width() > area.x() + area.width())
+        place.setX(area.x() + area.width() - window.width() - RightMargin);
+
+    if (place != storedPlace && place != framePosition())
+        setFramePosition(place);
+}
+
+bool TMain_Form::event(QEvent *event)
+{
+    const bool result = TForm::event(event);
+    if (m_placeCheckPending && isVisible()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            if (const QSize frame = frameExtent(); !frame.isNull()) {
+                m_placeCheckPending = false;
+                keepOnScreen(m_storedPlace, frame);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
 }
 
 void TMain_Form::FormDestroy()

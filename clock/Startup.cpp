@@ -54,9 +54,11 @@ int runRestiqAlarm(int argc, char *argv[])
         return 1;
     }
 
-    // Only the clock window keeps the program running: the other windows are
-    // dialogs, hidden between uses, and closing the clock window ends it.
-    app.setQuitOnLastWindowClosed(true);
+    // The program ends by Exit, by closing the clock window or by the
+    // session, never because the last visible window closed: while the clock
+    // window sits in the tray, closing a message box, the pop-up or the
+    // preferences dialog would otherwise end it.
+    app.setQuitOnLastWindowClosed(false);
     // The desktop's theme may have the icon installed with the program; the
     // copy built into the program serves everywhere else.
     QIcon builtIn;
@@ -80,6 +82,7 @@ int runRestiqAlarm(int argc, char *argv[])
     });
 
     mainForm = std::make_unique<TMain_Form>();
+    QObject::connect(mainForm.get(), &TMain_Form::closed, &app, [] { QCoreApplication::exit(0); });
     Application::instance().setMainWindow(mainForm.get());
     Application::instance().setTitle(programName());
 

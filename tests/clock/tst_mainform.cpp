@@ -4,6 +4,7 @@
 #include "about/AboutBox.h"
 #include "alarm/AlarmSetting.h"
 #include "desktop/Application.h"
+#include "desktop/NotifyIcon.h"
 #include "platform/DateTimeFormat.h"
 #include "desktop/RadioGroup.h"
 #include "settings/Settings.h"
@@ -12,9 +13,16 @@
 #include "support/ErrorReportingTestMain.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "tray/KwTrayIcon.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,6 +78,16 @@ private Q_SLOTS:
     void indicatorResetsTheNextAlarm();
     void buttonsOpenTheirDialogs();
     void errorInAHandlerLeavesTheClockTicking();
+    void menuHoldsTheCommands();
+    void rightClickAnywhereOpensTheMenu_data();
+    void rightClickAnywhereOpensTheMenu();
+    void minimiseAndRestore_data();
+    void minimiseAndRestore();
+    void trayIconDoubleClickRestores();
+    void menuItemsRunTheirCommands();
+    void closingEndsTheProgramAlsoFromTheTray();
+    void keepsTheWindowOnScreen_data();
+    void keepsTheWindowOnScreen();
 
 private:
     // Adds a checked alarm that repeats every `interval` minutes all day on
@@ -87,6 +105,12 @@ private:
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<TAlarm_Form> m_popup;
     std::unique_ptr<TFR_AboutBox> m_about;
+
+    // What the tray icon asked of the notification area, and whether the
+    // desktop has one.
+    QList<NotifyIcon::Operation> m_trayCalls;
+    NotifyIcon::Window *m_trayWindow = nullptr;
+    bool m_trayAvailable = true;
 };
 
 void TestMainForm::initTestCase()
@@ -99,6 +123,15 @@ void TestMainForm::initTestCase()
 
 void TestMainForm::init()
 {
+    m_trayCalls.clear();
+    m_trayWindow = nullptr;
+    m_trayAvailable = true;
+    NotifyIcon::setCallFunction([this](NotifyIcon::Operation operation, const NotifyIcon::Data &data) {
+        m_trayCalls.append(operation);
+        m_trayWindow = data.window;
+        return true;
+    });
+    NotifyIcon::setAvailableFunction([this] { return m_trayAvailable; });
     TestClock::install(QDateTime(Saturday, QTime(10, 0)));
     m_messages = std::make_unique<MessageRecorder>();
     m_main = std::make_unique<TMain_Form>();
@@ -120,6 +153,8 @@ void TestMainForm::cleanup()
     m_main.reset();
     m_messages.reset();
     TestClock::uninstall();
+    NotifyIcon::setCallFunction({});
+    NotifyIcon::setAvailableFunction({});
 }
 
 TAlarmSetting *TestMainForm::addAlarm(TDateTime due, int interval)
@@ -439,6 +474,210 @@ void TestMainForm::errorInAHandlerLeavesTheClockTicking()
     TestClock::advanceSecs(1);
     QTRY_COMPARE(Application::instance().title(), QStringLiteral("14:58"));
     QCOMPARE(m_messages->texts(), QStringList{failure});
+}
+
+void TestMainForm::menuHoldsTheCommands()
+{
+    QStringList items;
+    for (const QAction *item : m_main->MN_Main->actions())
+        items << item->objectName() + QLatin1Char(' ') + (item->isSeparator() ? QStringLiteral("-") : item->text())
+                     + (item->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+    QCOMPARE(items, (QStringList{QStringLiteral("Minimize1 &Minimize"), QStringLiteral("ReStore1 &Restore (disabled)"),
+                                 QStringLiteral("N2 -"), QStringLiteral("Reset1 Re&set Alarm"),
+                                 QStringLiteral("Settings1 &Preferences"), QStringLiteral("About1 &About"),
+                                 QStringLiteral("N1 -"), QStringLiteral("Exit1 E&xit")}));
+    QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
+    QCOMPARE(m_main->TI_Icon->popUpMenu(), m_main->MN_Main);
+    QVERIFY(!m_main->TI_Icon->visible());
+    QVERIFY(!m_trayCalls.contains(NotifyIcon::Operation::Add));
+}
+
+void TestMainForm::rightClickAnywhereOpensTheMenu_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("window") << QStringLiteral("Main_Form");
+    QTest::newRow("group box") << QStringLiteral("IndicatorGB");
+    QTest::newRow("indicator") << QStringLiteral("IndicatorLB");
+    QTest::newRow("Setup button") << QStringLiteral("SpeedButton2");
+    QTest::newRow("About button") << QStringLiteral("SpeedButton3");
+}
+
+void TestMainForm::rightClickAnywhereOpensTheMenu()
+{
+    QFETCH(QString, target);
+    QWidget *widget = target == m_main->objectName() ? m_main.get() : m_main->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    // The event a right click makes, sent where Qt sends it: to the widget
+    // under the mouse, from which it travels up until one takes it.
+    const QPoint inside(widget->width() / 2, widget->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, widget->mapToGlobal(inside));
+    QApplication::sendEvent(widget, &event);
+    QTRY_VERIFY(m_main->MN_Main->isVisible());
+    m_main->MN_Main->close();
+}
+
+void TestMainForm::minimiseAndRestore_data()
+{
+    QTest::addColumn<bool>("minimizeToTray");
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<bool>("toTray");
+    QTest::newRow("to the tray") << true << true << true;
+    QTest::newRow("option off") << false << true << false;
+    // Without a notification area the icon could not be seen: the window
+    // keeps its taskbar button so that it can be brought back.
+    QTest::newRow("no notification area") << true << false << false;
+}
+
+void TestMainForm::minimiseAndRestore()
+{
+    QFETCH(bool, minimizeToTray);
+    QFETCH(bool, trayAvailable);
+    QFETCH(bool, toTray);
+    m_settings->findChild<QCheckBox *>(QStringLiteral("CB_MinToTray"))->setChecked(minimizeToTray);
+    m_trayAvailable = trayAvailable;
+
+    // Twice in a row, as a window manager may report it: one minimising.
+    m_main->Minimize1->trigger();
+    m_main->Minimize1->trigger();
+    m_main->setWindowState(m_main->windowState() | Qt::WindowMinimized);
+    QVERIFY(Application::instance().isMinimized());
+    QCOMPARE(m_trayCalls.count(NotifyIcon::Operation::Add), toTray ? 1 : 0);
+    QCOMPARE(m_main->TI_Icon->visible(), toTray);
+    QCOMPARE(m_main->TI_Icon->showOnTaskbar(), !toTray);
+    // Off the taskbar means the window is hidden; on it, it stays iconified.
+    QCOMPARE(m_main->isVisible(), !toTray);
+    QCOMPARE(m_main->Minimize1->isEnabled(), !toTray);
+    QCOMPARE(m_main->ReStore1->isEnabled(), toTray);
+
+    // From the tray by the menu; from the taskbar by its button.
+    m_trayCalls.clear();
+    if (toTray)
+        m_main->ReStore1->trigger();
+    else
+        Application::instance().restore();
+    QVERIFY(!Application::instance().isMinimized());
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!m_main->isMinimized());
+    QCOMPARE(m_trayCalls.count(NotifyIcon::Operation::Delete), toTray ? 1 : 0);
+    QVERIFY(!m_trayCalls.contains(NotifyIcon::Operation::Add));
+    QVERIFY(!m_main->TI_Icon->visible());
+    QVERIFY(m_main->TI_Icon->showOnTaskbar());
+    QVERIFY(m_main->Minimize1->isEnabled());
+    QVERIFY(!m_main->ReStore1->isEnabled());
+}
+
+void TestMainForm::trayIconDoubleClickRestores()
+{
+    m_main->Minimize1->trigger();
+    QVERIFY(m_main->TI_Icon->iconAdded());
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(m_trayWindow);
+
+    // A double-click as the desktop reports it: press, release, double-click, release.
+    for (int mouse : {NotifyIcon::LeftButtonDown, NotifyIcon::LeftButtonUp, NotifyIcon::LeftButtonDoubleClick,
+                      NotifyIcon::LeftButtonUp})
+        m_trayWindow->send(NotifyIcon::CallbackMessage, mouse);
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!Application::instance().isMinimized());
+    QVERIFY(!m_main->TI_Icon->iconAdded());
+    QVERIFY(m_main->Minimize1->isEnabled());
+    QVERIFY(!m_main->ReStore1->isEnabled());
+}
+
+void TestMainForm::menuItemsRunTheirCommands()
+{
+    QWidget *opened = nullptr;
+    QObject watch;
+    whenModal(&watch, [&opened](QWidget *modal) {
+        opened = modal;
+        modal->close();
+    });
+    m_main->About1->trigger();
+    QCOMPARE(opened, static_cast<QWidget *>(m_about.get()));
+
+    opened = nullptr;
+    whenModal(&watch, [&opened](QWidget *modal) {
+        opened = modal;
+        modal->close();
+    });
+    m_main->Settings1->trigger();
+    QCOMPARE(opened, static_cast<QWidget *>(m_settings.get()));
+
+    TAlarmSetting *alarm = addAlarm(at(10, 2));
+    SettingsTestAccess::setNextAlarm(*m_settings, alarm);
+    m_main->Reset1->trigger();
+    QVERIFY(sameMSec(alarm->NextDue, at(10, 15)));
+}
+
+void TestMainForm::closingEndsTheProgramAlsoFromTheTray()
+{
+    QSignalSpy closed(m_main.get(), &TMain_Form::closed);
+    // Hiding the window for the tray is no close.
+    m_main->Minimize1->trigger();
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(closed.count(), 0);
+    // A box or a dialog closing while the clock window is hidden ends nothing.
+    whenModal(m_main.get(), [](QWidget *modal) { modal->close(); });
+    m_main->About1->trigger();
+    QCOMPARE(closed.count(), 0);
+
+    m_main->Exit1->trigger();
+    QCOMPARE(closed.count(), 1);
+
+    // The close box of the shown window.
+    m_main->ReStore1->trigger();
+    QVERIFY(m_main->isVisible());
+    QVERIFY(m_main->close());
+    QCOMPARE(closed.count(), 2);
+    QVERIFY(!m_main->isVisible());
+}
+
+void TestMainForm::keepsTheWindowOnScreen_data()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The whole window counts, frame included: the frame the platform gives a
+    // window like the clock window, measured on one.
+    QWidget probe(nullptr, Qt::Window);
+    probe.resize(70, 49);
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    const QSize size = probe.frameGeometry().size();
+    probe.hide();
+    const int right = area.x() + area.width();
+    const int bottom = area.y() + area.height();
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("on the screen") << QPoint(100, 120) << QPoint(100, 120);
+    QTest::newRow("below the bottom edge") << QPoint(100, bottom - 10)
+                                           << QPoint(100, bottom - size.height() - 40);
+    QTest::newRow("past the right edge") << QPoint(right - 30, 120) << QPoint(right - size.width() - 20, 120);
+    QTest::newRow("bottom-right corner") << QPoint(right - 1, bottom - 1)
+                                         << QPoint(right - size.width() - 20, bottom - size.height() - 40);
+    QTest::newRow("just fitting") << QPoint(right - size.width(), bottom - size.height())
+                                  << QPoint(right - size.width(), bottom - size.height());
+    QTest::newRow("partly off the left and top edges") << QPoint(area.x() - 30, area.y() - 20)
+                                                        << QPoint(area.x() - 30, area.y() - 20);
+    QTest::newRow("where no screen is") << QPoint(-100000, 120) << QPoint(area.x(), 120);
+    QTest::newRow("far below every screen") << QPoint(100, 100000) << QPoint(100, bottom - size.height() - 40);
+    QTest::newRow("far above and left of every screen") << QPoint(-5000, -5000) << area.topLeft();
+}
+
+void TestMainForm::keepsTheWindowOnScreen()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(QPoint, expected);
+    {
+        TIniFile placeFile(QStringLiteral("RestiqAlarm.INI"));
+        placeFile.WriteInteger(QStringLiteral("Clock"), QStringLiteral("Left"), stored.x());
+        placeFile.WriteInteger(QStringLiteral("Clock"), QStringLiteral("Top"), stored.y());
+    }
+    TMain_Form placed;
+    QCOMPARE(QPoint(placed.Left(), placed.Top()), expected);
+    placed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&placed));
+    QCOMPARE(placed.frameGeometry().topLeft(), expected);
+    Application::instance().setMainWindow(m_main.get());
 }
 
 RESTIQ_TEST_MAIN(TestMainForm)

@@ -30,7 +30,9 @@ file_state() { if [[ -e "$file" ]]; then md5sum <"$file"; else echo none; fi; }
 second_start()
 {
     desk_minimize "$w"
-    desk_wait_state "$w" Iconic || desk_fail "clock window not minimised ($1)"
+    # Iconified on the taskbar, or withdrawn into the tray ("Minimize to
+    # Tray" is on at a first start).
+    desk_wait_until "$DESK_TIMEOUT" eval '! desk_state_is "$w" Normal' || desk_fail "clock window not minimised ($1)"
     local before; before=$(file_state)
     desk_start_app
     local second=$DESK_APP_PID
