@@ -8,6 +8,7 @@
 # Ended by SIGTERM, it writes its alarms as on Exit, leaves the pipe a pipe
 # and a section beyond the alarms it read as it was.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/settings_file_lib.sh"
 desk_init "$1"
 desk_start_x
 file=$(desk_config_file)
@@ -39,20 +40,11 @@ Picture=$missing
 $beyond
 EOF
 
-# A window of the program other than the given one.
-other_window()
-{
-    local x
-    for x in $(desk_windows "$DESK_APP_PID"); do
-        [[ "$x" != "${1:-}" ]] && { echo "$x"; return 0; }
-    done
-    return 1
-}
 
 started=$(date +%s%N)
 desk_start_app
-desk_wait_until "$DESK_TIMEOUT" other_window >/dev/null || desk_fail "no window within $DESK_TIMEOUT s of the start"
-box=$(other_window)
+desk_wait_until "$DESK_TIMEOUT" settings_other_window >/dev/null || desk_fail "no window within $DESK_TIMEOUT s of the start"
+box=$(settings_other_window)
 desk_log "first window after $(( ($(date +%s%N) - started) / 1000000 )) ms: '$(desk_title "$box")'"
 desk_wait_state "$box" Normal || desk_fail "the first window is not shown"
 xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG \
@@ -68,7 +60,7 @@ desk_wait_until "$DESK_TIMEOUT" box_gone || desk_fail "Enter did not answer the 
 main=$(desk_wait_window "$DESK_APP_PID" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$') \
     || desk_fail "no clock window after the box (titles: $(for x in $(desk_windows "$DESK_APP_PID"); do desk_title "$x"; echo -n ' / '; done))"
 desk_wait_state "$main" Normal || desk_fail "clock window not shown"
-other=$(other_window "$main") && desk_fail "another window, titled '$(desk_title "$other")', after the box"
+other=$(settings_other_window "$main") && desk_fail "another window, titled '$(desk_title "$other")', after the box"
 desk_screenshot clock >/dev/null
 
 desk_signal "$DESK_APP_PID" TERM

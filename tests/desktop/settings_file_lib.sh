@@ -129,13 +129,13 @@ settings_drag()
         || desk_fail "window dragged to $(settings_frame_position "$w"), not to $x $y"
 }
 
-# settings_other_window CLOCK: a window of the program that is not its clock
+# settings_other_window [CLOCK]: a window of the program that is not its clock
 # window CLOCK (a box or a dialog), or failure when there is none.
 settings_other_window()
 {
     local x
     for x in $(desk_windows "$DESK_APP_PID"); do
-        [[ "$x" != "$1" ]] && { echo "$x"; return 0; }
+        [[ "$x" != "${1:-}" ]] && { echo "$x"; return 0; }
     done
     return 1
 }
@@ -164,4 +164,20 @@ settings_answer_error_boxes()
         desk_wait_until "$DESK_TIMEOUT" box_gone || desk_fail "Enter did not answer error box $SETTINGS_BOXES"
     done
     desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the error boxes were answered"
+}
+
+# settings_start_first_run: starts the program on settings it reads as a first
+# start and waits until its clock window, the only window, counts down to the
+# default alarm; sets SETTINGS_CLOCK to that window.
+settings_start_first_run()
+{
+    local other
+    desk_start_app
+    SETTINGS_CLOCK=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window"
+    desk_wait_state "$SETTINGS_CLOCK" Normal || desk_fail "clock window not shown"
+    desk_wait_title "$SETTINGS_CLOCK" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$' >/dev/null \
+        || desk_fail "the title never showed the time left (title: $(desk_title "$SETTINGS_CLOCK"))"
+    other=$(settings_other_window "$SETTINGS_CLOCK") \
+        && desk_fail "a window titled '$(desk_title "$other")' at the start"
+    return 0
 }

@@ -24,13 +24,9 @@ folder_untouched()
 }
 
 # (a) The user closes the clock window.
-desk_start_app
-main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window"
-desk_wait_state "$main" Normal || desk_fail "clock window not shown"
 # Reading a folder gives no settings and no message: a first start.
-desk_wait_title "$main" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$' >/dev/null \
-    || desk_fail "the title never showed the time left (title: $(desk_title "$main"))"
-other=$(settings_other_window "$main") && desk_fail "a window titled '$(desk_title "$other")' at the start"
+settings_start_first_run
+main=$SETTINGS_CLOCK
 desk_close "$main"
 
 settings_answer_error_boxes "$main" 2

@@ -45,15 +45,6 @@ alarm_file()
     } | desk_write_config
 }
 
-popup_shown()
-{
-    local w
-    for w in $(desk_windows "$DESK_APP_PID"); do
-        [[ "$w" != "$main" && "$(desk_title "$w")" == 'Restiq Alarm' ]] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-
 # fire NAME: starts the program a few seconds before 10:00 on Monday 4 March
 # 2024 and waits for the pop-up; sets $main and $popup.
 fire()
@@ -61,8 +52,8 @@ fire()
     desk_faketime '2024-03-04 09:59:57'
     desk_start_app
     main=$(desk_wait_window "$DESK_APP_PID" '^[0-9:]+$') || desk_fail "$1: no clock window"
-    desk_wait_until 20 popup_shown >/dev/null || desk_fail "$1: no pop-up by 10:00:15"
-    popup=$(popup_shown)
+    # The pop-up is titled exactly "Restiq Alarm"; the clock window shows the time.
+    popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 20) || desk_fail "$1: no pop-up by 10:00:15"
     windows_wait_settled "$popup" >/dev/null || desk_fail "$1: the pop-up does not settle"
 }
 
