@@ -1,6 +1,7 @@
 #include "PictureStore.h"
 
 #include "platform/DataFiles.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +9,6 @@
 #include <QImageReader>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #else
 #include <QDateTime>
@@ -88,42 +86,26 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
     QImage picture;
 
 #ifdef Q_OS_UNIX
-    // The type is looked at before anything is opened: opening a pipe can
-    // wait for a writer forever, and opening a device can do anything.
-    const QByteArray nativePath = QFile::encodeName(path);
-    struct stat named;
-    if (::stat(nativePath.constData(), &named) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    const RegularFile::Opened opened = RegularFile::openForReading(path);
+    if (opened.kind != RegularFile::Kind::Regular) {
+        if (opened.kind == RegularFile::Kind::Missing)
             result.status = Status::Missing;
         return result;
     }
-    if (!S_ISREG(named.st_mode))
+    QFile file;
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.descriptor);
         return result;
-    const auto stampOf = [](const struct stat &info) {
-        return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                         qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    };
-    stamp = stampOf(named);
+    }
+    const struct stat &info = opened.status;
+    stamp = FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                      qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     const auto cached = m_pictures.constFind(key);
     if (cached != m_pictures.cend() && cached->stamp == stamp) {
         result.picture = cached->picture;
         result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
         return result;
     }
-
-    // The name may have been pointed elsewhere since it was looked at: what
-    // is read is checked again, through the open file itself.
-    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return result;
-    struct stat opened;
-    QFile file;
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)
-        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return result;
-    }
-    stamp = stampOf(opened);
     QImageReader reader(&file);
     reader.read(&picture);
 #else

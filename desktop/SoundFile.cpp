@@ -1,12 +1,9 @@
 #include "SoundFile.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
 
 #include <sndfile.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,37 +51,23 @@ bool SoundFile::open(const QString &path)
         m_error = tr("no file is named");
         return false;
     }
-    const QByteArray name = QFile::encodeName(path);
-
-    // Look before opening: opening some devices has effects of its own, and
-    // opening a FIFO for reading waits for a writer.
-    struct stat status;
-    if (::stat(name.constData(), &status) != 0) {
-        m_error = asReason(qt_error_string(errno));
+    const RegularFile::Opened opened = RegularFile::openForReading(path);
+    switch (opened.kind) {
+    case RegularFile::Kind::Regular:
+        break;
+    case RegularFile::Kind::Folder:
+        m_error = tr("it is a folder, not a file");
         return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        m_error = S_ISDIR(status.st_mode) ? tr("it is a folder, not a file")
-                                          : tr("it is not a regular file");
-        return false;
-    }
-
-    // The name may have been given to something else since: open without
-    // blocking and look again at what was opened.
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        m_error = asReason(qt_error_string(errno));
-        return false;
-    }
-    m_descriptor = descriptor;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close();
+    case RegularFile::Kind::Special:
         m_error = tr("it is not a regular file");
         return false;
+    case RegularFile::Kind::Missing:
+    case RegularFile::Kind::Unopenable:
+        m_error = asReason(qt_error_string(opened.error));
+        return false;
     }
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    const int descriptor = opened.descriptor;
+    m_descriptor = descriptor;
 
     // The descriptor stays ours: libsndfile's own closing of it on a failed
     // open is not documented, and closing it twice could close another file.

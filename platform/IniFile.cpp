@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "FileNames.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,8 +19,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -116,35 +115,27 @@ FileState readSettingsFile(const QString &path, QByteArray &bytes)
     QFile file;
     qint64 expectedSize = 0;
 #ifdef Q_OS_UNIX
-    // Without O_NONBLOCK, opening a FIFO would wait for a writer before the
-    // check below could turn it away.
-    const QByteArray nativePath = QFile::encodeName(path);
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status;
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return FileState::Missing;
-        // A socket cannot be opened at all; it is no settings file either.
-        const bool special = ::stat(nativePath.constData(), &status) == 0 && !S_ISREG(status.st_mode)
-            && !S_ISDIR(status.st_mode);
-        return special ? FileState::NotRegular : FileState::Unreadable;
-    }
-    FileState refused = FileState::Read;
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
-        refused = FileState::Unreadable;
-    else if (!S_ISREG(status.st_mode))
-        refused = FileState::NotRegular;
-    else if (status.st_size > TIniFile::MaxFileSize)
-        refused = FileState::TooLarge;
-    if (refused != FileState::Read) {
-        ::close(fd);
-        return refused;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    const RegularFile::Opened opened = RegularFile::openForReading(path);
+    switch (opened.kind) {
+    case RegularFile::Kind::Regular:
+        break;
+    case RegularFile::Kind::Missing:
+        return FileState::Missing;
+    case RegularFile::Kind::Special:
+        return FileState::NotRegular;
+    case RegularFile::Kind::Folder:
+    case RegularFile::Kind::Unopenable:
         return FileState::Unreadable;
     }
-    expectedSize = status.st_size;
+    if (opened.status.st_size > TIniFile::MaxFileSize) {
+        ::close(opened.descriptor);
+        return FileState::TooLarge;
+    }
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.descriptor);
+        return FileState::Unreadable;
+    }
+    expectedSize = opened.status.st_size;
 #else
     const QFileInfo info(path);
     if (!info.exists())
