@@ -40,7 +40,8 @@ int runRestiqAlarm(int argc, char *argv[])
     // at their end, and the last to end would undo what the user changed in
     // the other. A second start brings the running program forward instead.
     // The guard outlives the windows, whose destruction writes the file.
-    SingleInstance singleInstance(TIniFile::ResolvePath(settingsFileName()));
+    const QString settingsPath = TIniFile::ResolvePath(settingsFileName());
+    SingleInstance singleInstance(settingsPath);
     switch (singleInstance.claim()) {
     case SingleInstance::Claim::First:
         break;
@@ -50,7 +51,7 @@ int runRestiqAlarm(int argc, char *argv[])
         std::fprintf(stderr, "%s\n",
                      qPrintable(QCoreApplication::translate(
                                     "Startup", "%1 is already running for %2, but does not answer.")
-                                    .arg(programName(), TIniFile::ResolvePath(settingsFileName()))));
+                                    .arg(programName(), settingsPath)));
         return 1;
     }
 

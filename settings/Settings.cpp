@@ -117,7 +117,7 @@ void TSettings::pictureNotLoaded(const QString &name)
         m_picturesNotLoaded.append(name);
         return;
     }
-    MessageBox::showError(tr("I had problems loading the picture ") + name, isVisible() ? this : nullptr);
+    MessageBox::showError(tr("I had problems loading the picture ") + name, this);
 }
 
 void TSettings::reportStartProblems()
