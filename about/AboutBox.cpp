@@ -1,26 +1,40 @@
 #include "AboutBox.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "Maker.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
 
 TFR_AboutBox::TFR_AboutBox(QWidget *parent)
-    : TForm(parent)
+    : TFR_About(parent)
 {
     setObjectName(QStringLiteral("FR_AboutBox"));
-    setCaption(tr("FR_AboutBox"));
-    setPosition(poScreenCenter);
+    // The window's name is its title, as the design has it, in every language.
+    setCaption(QStringLiteral("FR_AboutBox"));
+    Image2->setPixmap(QPixmap(QStringLiteral(":/about/banner.png")));
+    Image2->setAccessibleName(tr("Restiq Alarm"));
+    placeVersionLabel(QRect(280, 32, 53, 13));
+    Memo1->setPlainText(noteText());
+}
 
-    m_okButton = new QPushButton(tr("OK"), this);
-    m_okButton->setObjectName(QStringLiteral("OKButton"));
-    m_okButton->setDefault(true);
-    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addStretch(1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+QString TFR_AboutBox::noteText()
+{
+    return tr("Hello! We wrote Restiq Alarm because we kept forgetting to get up from the "
+              "computer. Long spells at the keyboard make wrists, backs and eyes hurt, and a "
+              "clock that nudges you to take regular breaks is an easy way to avoid that.")
+        + QStringLiteral("\n\n")
+        + tr("We give it away for anyone to use, as a public service.")
+        + QStringLiteral("\n\n")
+        + tr("It may well help you, but it is only a tool, not the whole answer: looking after "
+             "your productivity and your career takes good habits, a good chair and some "
+             "common sense too.")
+        + QStringLiteral("\n\n")
+        + tr("There is no warranty of any kind. The only cost is a bit of disk space and "
+             "memory, and your results may differ from ours.")
+        + QStringLiteral("\n\n")
+        + tr("If something hurts, please see a doctor. Don't wait for it to go away.")
+        + QStringLiteral("\n\n")
+        + tr("Take care, and enjoy your breaks!")
+        + QLatin1Char('\n') + QStringLiteral(RESTIQ_MAKER)
+        + QLatin1Char('\n') + QStringLiteral(RESTIQ_CONTACT_EMAIL);
 }

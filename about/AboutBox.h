@@ -1,18 +1,18 @@
 #pragma once
 
-#include "desktop/Form.h"
+#include "FR_About.h"
 
-class QPushButton;
-
-// The About box. It shows the program's version; for now it is a plain window
-// with its caption and an OK button that closes it.
-class TFR_AboutBox : public TForm
+// The program's About box: the general About form with the program's title
+// banner, the project's note and the version label moved and widened to take
+// a longer number. One instance lives as long as the program; each About
+// command shows it again, with whatever the user typed into the note.
+class TFR_AboutBox : public TFR_About
 {
     Q_OBJECT
 
 public:
     explicit TFR_AboutBox(QWidget *parent = nullptr);
 
-private:
-    QPushButton *m_okButton = nullptr;
+    // The note the box opens with.
+    static QString noteText();
 };
