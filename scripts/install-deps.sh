@@ -16,6 +16,8 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
+  # the installed files and the Debian package: validators, SVG rendering, lintian
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
