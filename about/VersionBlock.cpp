@@ -9,7 +9,6 @@ namespace {
 constexpr char magic[4] = {'R', 'Q', 'V', 'B'};
 constexpr quint16 formatVersion = 1;
 constexpr int stringTableHeaderSize = 8;
-constexpr int stringHeaderSize = 4;
 
 void appendU16(QByteArray &out, quint16 value)
 {

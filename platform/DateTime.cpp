@@ -20,7 +20,9 @@ constexpr qint64 MSecsPerDayInt = 86400000;
 // float noise from moving a value across a second or a midnight.
 qint64 totalMSecs(TDateTime value)
 {
-    return std::llround(value * MSecsPerDay);
+    // Bounded (NaN and infinities included) well inside qint64, so that the
+    // day arithmetic on the result cannot overflow.
+    return std::llround(qBound(-4e18, value * MSecsPerDay, 4e18));
 }
 
 qint64 floorDiv(qint64 a, qint64 b)

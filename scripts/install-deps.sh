@@ -8,16 +8,22 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev libsndfile1-dev
   fonts-dejavu-core
+  # translations: lupdate/lrelease and their CMake functions, and Qt's own German texts
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  # the accessibility test turns Qt's accessibility on as a screen reader would (Qt's platform API)
+  qt6-base-private-dev
   # the real program on a virtual desktop
   xvfb icewm xdotool wmctrl x11-utils imagemagick dbus
   # sound checks and a faked clock
   pulseaudio pulseaudio-utils sox libfaketime
+  # the installed files and the Debian package: validators, SVG rendering, lintian
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian
+  # fuzzing: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()
 for p in "${packages[@]}"; do
-  # the installed files and the Debian package: validators, SVG rendering, lintian
-  desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done

@@ -128,6 +128,35 @@ private Q_SLOTS:
         QVERIFY(!DateTime::tryEncodeTime(24, 0, 0, 0, unused));
         QCOMPARE(DateTime::encodeTimeClamped(30, -4), 23 * DateTime::OneHour);
     }
+
+    // Values no clock gives (found by the fuzzer: the lowest double overflowed
+    // the day arithmetic, which the sanitizer build reports) still decode to a
+    // time of day and a weekday, and format without harm.
+    void valuesOutOfRange_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("lowest double") << std::numeric_limits<double>::lowest();
+        QTest::newRow("largest double") << std::numeric_limits<double>::max();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("year 300,000") << 1e8;
+    }
+
+    void valuesOutOfRange()
+    {
+        QFETCH(double, value);
+        const DateTime::TimeParts parts = DateTime::decodeTime(value);
+        QVERIFY(parts.hour >= 0 && parts.hour < 24);
+        QVERIFY(parts.minute >= 0 && parts.minute < 60);
+        QVERIFY(parts.second >= 0 && parts.second < 60);
+        QVERIFY(parts.msec >= 0 && parts.msec < 1000);
+        const int weekday = DateTime::dayOfWeek(value);
+        QVERIFY(weekday >= 1 && weekday <= 7);
+        const QString time = FormatDateTime(QStringLiteral("h:nn"), value);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d?:\\d\\d$")).match(time).hasMatch(), qPrintable(time));
+        FormatDateTime(QStringLiteral("c dddd mmmm yyyy"), value);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDateTimeFormat)
