@@ -93,6 +93,8 @@ void TAlarmSetting::ComputeNextDue()
 void TAlarmSetting::ResetAlarm()
 {
     m_armedForTest = false;
+    // A reset, by the user or after a firing, starts the schedule afresh.
+    m_snoozedUntil = 0;
     NextDue = DateTime::Date();
     // NextDue at today's midnight can only be kept by the keep rule when the
     // reset happens at midnight exactly, which would make the alarm fire again
@@ -102,7 +104,39 @@ void TAlarmSetting::ResetAlarm()
 
 bool TAlarmSetting::IsDue() const
 {
-    return (hasChosenDay(*this) || m_armedForTest) && DateTime::Now() > NextDue;
+    const TDateTime now = DateTime::Now();
+    if (isSnoozed() && now > m_snoozedUntil)
+        return true;
+    return (hasChosenDay(*this) || m_armedForTest) && now > NextDue;
+}
+
+bool TAlarmSetting::isSnoozedFiringNext() const
+{
+    // An alarm with no chosen day has no regular firing to come first.
+    return isSnoozed()
+           && (m_snoozedUntil <= NextDue || !(hasChosenDay(*this) || m_armedForTest));
+}
+
+TDateTime TAlarmSetting::dueAt() const
+{
+    return isSnoozedFiringNext() ? m_snoozedUntil : NextDue;
+}
+
+void TAlarmSetting::FiringDone()
+{
+    if (isSnoozedFiringNext())
+        m_snoozedUntil = 0;
+    else
+        ResetAlarm();
+}
+
+void TAlarmSetting::Snooze(int minutes)
+{
+    FiringDone();
+    // On the clock's millisecond, so that the snoozed firing falls due at
+    // the first tick after that moment, never at the moment itself.
+    const TDateTime until = DateTime::Now() + qMax(1, minutes) * DateTime::OneMinute;
+    m_snoozedUntil = std::round(until * DateTime::MSecsPerDay) / DateTime::MSecsPerDay;
 }
 
 void TAlarmSetting::ArmForTest()

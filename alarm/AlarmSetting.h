@@ -68,6 +68,27 @@ public:
     void ArmForTest();
     bool isArmedForTest() const { return m_armedForTest; }
 
+    // Snooze: one extra firing of the alarm, a few minutes after its pop-up
+    // was closed by Snooze, which leaves the regular schedule as it was. It
+    // lives in memory only, like NextDue, so a restart forgets it.
+    bool isSnoozed() const { return m_snoozedUntil != 0; }
+    TDateTime snoozedUntil() const { return m_snoozedUntil; }
+    // The moment the alarm fires next: its snoozed firing or its regular one,
+    // whichever comes first. What the clock counts down to.
+    TDateTime dueAt() const;
+    // Whether the firing that is due (or next) is the snoozed one.
+    bool isSnoozedFiringNext() const;
+    // The firing IsDue announced is over: its pop-up closed, or a pause
+    // silenced it. A snoozed firing only ends the snooze; a regular firing
+    // schedules the next one (ResetAlarm) and drops a snooze still pending,
+    // since the alarm has just reminded the user anyway.
+    void FiringDone();
+    // The pop-up was closed by Snooze: the firing is over (FiringDone) and
+    // the alarm fires once more that many minutes from now.
+    void Snooze(int minutes);
+    // Forgets a pending snooze; the regular schedule stays as it is.
+    void CancelSnooze() { m_snoozedUntil = 0; }
+
     // One alarm as one section of the settings file; its keys are declared
     // in AlarmSection.cpp.
     void SaveToIni(PreferenceAccess &source, const QString &section) const;
@@ -75,4 +96,5 @@ public:
 
 private:
     bool m_armedForTest = false;
+    TDateTime m_snoozedUntil = 0;  // 0: no snooze pending
 };

@@ -4,6 +4,8 @@
 #include "desktop/Foreground.h"
 
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 #include <QWidget>
 
@@ -216,4 +218,25 @@ void TKwTrayIcon::popUpAtCursor()
     // component or its menu along.
     if (self && m_popUpMenu)
         m_popUpMenu->popup(position);
+}
+
+QIcon TKwTrayIcon::greyed(const QIcon &icon)
+{
+    QList<QSize> sizes = icon.availableSizes();
+    // A scalable icon lists no sizes: draw the sizes notification areas use.
+    if (sizes.isEmpty())
+        sizes = {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
+    QIcon result;
+    for (const QSize &size : sizes) {
+        QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 3 / 5);
+            }
+        }
+        result.addPixmap(QPixmap::fromImage(image));
+    }
+    return result;
 }

@@ -66,6 +66,10 @@ public:
     // be brought back.
     static bool isAvailable();
 
+    // The icon drawn greyed, as the notification area shows a program that
+    // is resting (its alarms paused): grey levels, faded.
+    static QIcon greyed(const QIcon &icon);
+
     // Whether the icon is in the notification area now.
     bool iconAdded() const;
 

@@ -1,0 +1,141 @@
+// Starting with the desktop session: the XDG autostart entry the list page's
+// "Start at login" writes and removes, checked by the desktop-entry validator
+// and read back the way the option shows it.
+
+#include "desktop/AutostartEntry.h"
+#include "platform/Exception.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class TestAutostartEntry : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void writesAValidEntryAndRemovesIt_data();
+    void writesAValidEntryAndRemovesIt();
+    void stateComesFromTheFile_data();
+    void stateComesFromTheFile();
+    void failureIsReported();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_config;
+};
+
+void TestAutostartEntry::init()
+{
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+}
+
+void TestAutostartEntry::writesAValidEntryAndRemovesIt_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec");  // the Exec line as the file holds it
+
+    QTest::newRow("plain path") << "/usr/bin/restiq-alarm" << R"(Exec="/usr/bin/restiq-alarm")";
+    QTest::newRow("blanks") << "/home/me/My Programs/restiq-alarm" << R"(Exec="/home/me/My Programs/restiq-alarm")";
+    QTest::newRow("quote, dollar, backtick, backslash, percent")
+        << R"(/opt/a"b$c`d\e%f/restiq-alarm)" << R"(Exec="/opt/a\\"b\\$c\\`d\\\\e%%f/restiq-alarm")";
+}
+
+void TestAutostartEntry::writesAValidEntryAndRemovesIt()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+
+    const QString path = AutostartEntry::path();
+    QCOMPARE(path, m_config->filePath(QStringLiteral("autostart/restiq-alarm.desktop")));
+
+    const AutostartEntry entry(QStringLiteral("Restiq Alarm"), program);
+    QVERIFY(!entry.isEnabled());
+    // The autostart folder does not exist yet: it is made.
+    entry.setEnabled(true);
+    QVERIFY(entry.isEnabled());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+    QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    QVERIFY(lines.contains(QStringLiteral("Name=Restiq Alarm")));
+    QVERIFY2(lines.contains(exec), qPrintable(lines.join(QLatin1Char('|'))));
+
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        QSKIP("desktop-file-validate is not installed (package desktop-file-utils)");
+    QProcess validate;
+    validate.start(validator, {path});
+    QVERIFY(validate.waitForFinished(30000));
+    const QByteArray output = validate.readAllStandardOutput() + validate.readAllStandardError();
+    QVERIFY2(validate.exitCode() == 0 && !output.contains("error"), output.constData());
+
+    // Writing it again replaces it; switching off removes it.
+    entry.setEnabled(true);
+    QVERIFY(entry.isEnabled());
+    entry.setEnabled(false);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!entry.isEnabled());
+    // Nothing to remove is no error.
+    entry.setEnabled(false);
+}
+
+void TestAutostartEntry::stateComesFromTheFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("ours") << QByteArray("[Desktop Entry]\nType=Application\nExec=\"/usr/bin/restiq-alarm\"\n") << true;
+    QTest::newRow("unquoted, with arguments")
+        << QByteArray("[Desktop Entry]\nExec=/usr/bin/restiq-alarm --minimized\n") << true;
+    QTest::newRow("hidden by the desktop")
+        << QByteArray("[Desktop Entry]\nExec=\"/usr/bin/restiq-alarm\"\nHidden=true\n") << false;
+    QTest::newRow("another program's") << QByteArray("[Desktop Entry]\nExec=/usr/local/bin/restiq-alarm\n") << false;
+    QTest::newRow("Exec in another group")
+        << QByteArray("[Desktop Entry]\nType=Application\n[Desktop Action x]\nExec=/usr/bin/restiq-alarm\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestAutostartEntry::stateComesFromTheFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, enabled);
+
+    QVERIFY(QDir().mkpath(m_config->filePath(QStringLiteral("autostart"))));
+    QFile file(AutostartEntry::path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    QCOMPARE(AutostartEntry(QStringLiteral("Restiq Alarm"), QStringLiteral("/usr/bin/restiq-alarm")).isEnabled(),
+             enabled);
+}
+
+void TestAutostartEntry::failureIsReported()
+{
+    // A folder in the entry's place: it can be neither written nor removed,
+    // whoever runs the test.
+    QVERIFY(QDir().mkpath(AutostartEntry::path()));
+    const AutostartEntry entry(QStringLiteral("Restiq Alarm"), QStringLiteral("/usr/bin/restiq-alarm"));
+    for (const bool enabled : {true, false}) {
+        try {
+            entry.setEnabled(enabled);
+            QFAIL("no error raised");
+        } catch (const Exception &error) {
+            QVERIFY2(error.Message().contains(AutostartEntry::path()), qPrintable(error.Message()));
+        }
+        QVERIFY(!entry.isEnabled());
+        QVERIFY(QFileInfo(AutostartEntry::path()).isDir());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAutostartEntry)
+#include "tst_autostartentry.moc"
