@@ -2,6 +2,8 @@
 
 #include "VersionInfoResource.h"
 
+#include "desktop/Translations.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,10 +12,35 @@
 
 namespace {
 
+// The texts are looked up in the user's language once an application object
+// with the translations exists; before that they read as written.
 QString translated(const char *text)
 {
     return QCoreApplication::translate("CommandLine", text);
 }
+
+const char *const Description = QT_TRANSLATE_NOOP(
+    "CommandLine",
+    "A break-reminder alarm clock: it shows the time and the time left until the next "
+    "alarm, and reminds you to take a break with a sound and a pop-up.\n"
+    "Alarms and options are set in the program's preferences.");
+const char *const HelpText = QT_TRANSLATE_NOOP("CommandLine", "Show this help and exit.");
+const char *const VersionText = QT_TRANSLATE_NOOP("CommandLine", "Show the program's version and exit.");
+const char *const UnexpectedText = QT_TRANSLATE_NOOP("CommandLine", "Unexpected argument '%1'.");
+const char *const NoVersionText =
+    QT_TRANSLATE_NOOP("CommandLine", "%1: the program's file holds no version information.\n");
+
+struct Parser
+{
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                            translated(HelpText)};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, translated(VersionText)};
+    bool parsed = false;
+    bool unexpected = false;
+
+    explicit Parser(const QStringList &arguments);
+};
 
 // The options Qt's application objects take for themselves; they are handed
 // on untouched, and not listed in the help.
@@ -46,45 +73,48 @@ void print(std::FILE *stream, const QString &text)
 
 } // namespace
 
+Parser::Parser(const QStringList &arguments)
+{
+    // Qt's own options are written with one dash ("-platform xcb"); so are
+    // ours then, which also keeps "-version" and "-help" working.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(translated(Description));
+    parser.addOption(help);
+    parser.addOption(version);
+    acceptDesktopOptions(parser);
+    parsed = parser.parse(arguments);
+    unexpected = parsed && !parser.positionalArguments().isEmpty();
+}
+
 std::optional<int> answerCommandLine(int argc, char *argv[])
 {
     QStringList arguments;
     for (int index = 0; index < argc; ++index)
         arguments.append(QString::fromLocal8Bit(argv[index]));
 
-    QCommandLineParser parser;
-    // Qt's own options are written with one dash ("-platform xcb"); so are
-    // ours then, which also keeps "-version" and "-help" working.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        translated("A break-reminder alarm clock: it shows the time and the time left until the next "
-                   "alarm, and reminds you to take a break with a sound and a pop-up.\n"
-                   "Alarms and options are set in the program's preferences."));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-                                        translated("Show this help and exit."));
-    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           translated("Show the program's version and exit."));
-    parser.addOption(helpOption);
-    parser.addOption(versionOption);
-    acceptDesktopOptions(parser);
+    {
+        const Parser plain(arguments);
+        if (plain.parsed && !plain.unexpected && !plain.parser.isSet(plain.help)
+            && !plain.parser.isSet(plain.version))
+            return std::nullopt;
+    }
 
-    const bool parsed = parser.parse(arguments);
-    const bool unexpected = parsed && !parser.positionalArguments().isEmpty();
-    if (parsed && !unexpected && !parser.isSet(helpOption) && !parser.isSet(versionOption))
-        return std::nullopt;
-
-    // The help's usage line names the program as it was started; the parser
-    // takes it from an application object, which needs no display.
+    // Something to answer: an application object, which needs no display,
+    // gives the usage line the program's name and the texts the user's
+    // language, and the parser is set up again with the translated texts.
     QCoreApplication application(argc, argv);
+    Translations::install(application);
+    const Parser command(arguments);
     const QString program = arguments.value(0, QStringLiteral("restiq-alarm"));
-    if (!parsed || unexpected) {
-        const QString error = parsed ? translated("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
-                                     : parser.errorText();
-        print(stderr, QStringLiteral("%1: %2\n\n").arg(program, error) + parser.helpText());
+    if (!command.parsed || command.unexpected) {
+        const QString error = command.parsed
+                                  ? translated(UnexpectedText).arg(command.parser.positionalArguments().first())
+                                  : command.parser.errorText();
+        print(stderr, QStringLiteral("%1: %2\n\n").arg(program, error) + command.parser.helpText());
         return 2;
     }
-    if (parser.isSet(helpOption)) {
-        print(stdout, parser.helpText());
+    if (command.parser.isSet(command.help)) {
+        print(stdout, command.parser.helpText());
         return 0;
     }
 
@@ -93,7 +123,7 @@ std::optional<int> answerCommandLine(int argc, char *argv[])
     TVersionInfoResource versionInfo;
     versionInfo.Loaded();
     if (!versionInfo.FileVersionNumber().Valid) {
-        print(stderr, translated("%1: the program's file holds no version information.\n").arg(program));
+        print(stderr, translated(NoVersionText).arg(program));
         return 1;
     }
     print(stdout, QStringLiteral("%1 %2\n").arg(versionInfo.FileDescription(), versionInfo.FileVersionNumber().AsString()));

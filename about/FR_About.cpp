@@ -129,7 +129,8 @@ TFR_About::TFR_About(QWidget *parent)
     SpeedButton1 = new QToolButton(Panel3);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space, for those who work without a mouse.
+    SpeedButton1->setFocusPolicy(Qt::TabFocus);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QIcon tick;
     tick.addPixmap(QPixmap(QStringLiteral(":/about/tick.png")), QIcon::Normal);
@@ -170,7 +171,7 @@ void TFR_About::placeVersionLabel(const QRect &geometry)
 void TFR_About::showEvent(QShowEvent *event)
 {
     TForm::showEvent(event);
-    // The note is the one control that takes the keyboard.
+    // The note takes the keyboard first; Tab goes on to OK.
     Memo1->setFocus(Qt::OtherFocusReason);
 }
 

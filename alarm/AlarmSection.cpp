@@ -8,7 +8,6 @@
 
 #include "platform/PreferenceAccess.h"
 
-#include <QCoreApplication>
 #include <QVariant>
 
 #include <functional>
@@ -80,7 +79,7 @@ const std::vector<AlarmKey> &alarmKeys()
         {"Interval", KeyType::Integer, 5, 15,
          [](const TAlarmSetting &a) { return QVariant(a.Interval); },
          [](TAlarmSetting &a, const QVariant &v) { a.SetInterval(v.toInt()); }},
-        {"Message", KeyType::String, 6, QCoreApplication::translate("TAlarmSetting", "Alarm"),
+        {"Message", KeyType::String, 6, QStringLiteral("Alarm"),
          [](const TAlarmSetting &a) { return QVariant(a.Message); },
          [](TAlarmSetting &a, const QVariant &v) { a.Message = v.toString(); }},
         {"Dismiss", KeyType::Integer, 7, 120,

@@ -4,7 +4,6 @@
 
 #include "platform/DateTime.h"
 
-#include <QCoreApplication>
 
 TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
 {
@@ -16,15 +15,22 @@ TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
         // unless the user is testing it.
         if (!entry.checked || !alarm)
             continue;
+        const TDateTime now = DateTime::Now();
+        // A snoozed firing that is already past was not fired: another alarm
+        // fell due with it, or the computer slept through it. Like a missed
+        // regular firing it is dropped, so a wake-up shows one pop-up, not a
+        // burst.
+        if (alarm->isSnoozed() && now > alarm->snoozedUntil())
+            alarm->CancelSnooze();
         const bool hasDay = (alarm->Days & AlarmDays::All) != 0;
-        if (!hasDay && !alarm->isArmedForTest())
+        if (!hasDay && !alarm->isArmedForTest() && !alarm->isSnoozed())
             continue;
-        if (DateTime::Now() > alarm->NextDue)
+        if (now > alarm->NextDue)
             alarm->ComputeNextDue();
         // The recomputation after a test firing ends the test.
-        if (!hasDay && !alarm->isArmedForTest())
+        if (!hasDay && !alarm->isArmedForTest() && !alarm->isSnoozed())
             continue;
-        if (!next || alarm->NextDue < next->NextDue)
+        if (!next || alarm->dueAt() < next->dueAt())
             next = alarm;
     }
     return next;
@@ -36,7 +42,9 @@ std::unique_ptr<TAlarmSetting> CreateDefaultAlarm()
     alarm->SetStartTime(DateTime::encodeTimeClamped(8, 0));
     alarm->SetEndTime(DateTime::encodeTimeClamped(17, 0));
     alarm->SetInterval(15);
-    alarm->Message = QCoreApplication::translate("TAlarmSetting", "Time to stretch");
+    // The message is the user's own text, kept in the settings file like any
+    // other: it stays as it is whatever language the program is shown in.
+    alarm->Message = QStringLiteral("Time to stretch");
     alarm->Repeating = true;
     alarm->LoadPicture(DefaultPictureName());
     alarm->ResetAlarm();

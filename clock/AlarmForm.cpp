@@ -9,6 +9,8 @@
 #include "platform/Format.h"
 #include "settings/Settings.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -39,6 +41,8 @@ constexpr int PictureBorder = 6;
 constexpr int CountdownLeft = 8;
 constexpr int CountdownTop = 19;
 constexpr int CountdownGap = 4;
+// Snooze stands left of OK, with this gap between them.
+constexpr int ButtonGap = 6;
 
 QLabel *designLabel(const QString &name, const QString &caption, const QFont &font, QWidget *parent)
 {
@@ -91,6 +95,16 @@ int countdownWidth(const QLabel *label, qint64 seconds)
     return qMax(lineWidth(label, first), lineWidth(label, widest));
 }
 
+// The pop-up is an alert to assistive technology, not an ordinary dialog:
+// screen readers read an alert out as soon as it appears.
+QAccessibleInterface *alarmPopupAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("TAlarm_Form"))
+        return nullptr;
+    auto *popup = qobject_cast<QWidget *>(object);
+    return popup ? new QAccessibleWidget(popup, QAccessible::AlertMessage) : nullptr;
+}
+
 } // namespace
 
 TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
@@ -100,6 +114,11 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("Alarm_Form"));
+    static const bool alertRoleKnown = [] {
+        QAccessible::installFactory(alarmPopupAccessible);
+        return true;
+    }();
+    Q_UNUSED(alertRoleKnown);
     setCaption(programName());
     setFont(designFont(QStringLiteral("Arial Black"), 16));
     // Hidden until an alarm fires; it must never keep the program alive.
@@ -161,12 +180,19 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     LB_AutodismissTime->setFont(designFont(QStringLiteral("Arial"), 11, true));
     m_buttonPanel = new QWidget(m_bottomStrip);
     m_buttonPanel->setObjectName(QStringLiteral("Panel2"));
-    BT_OK = new QPushButton(tr("OK"), m_buttonPanel);
+    BT_OK = new QPushButton(tr("&OK"), m_buttonPanel);
     BT_OK->setObjectName(QStringLiteral("BT_OK"));
     BT_OK->setFont(designFont(QStringLiteral("MS Sans Serif"), 13));
     BT_OK->setGeometry(46, 6, 75, 25);
     BT_OK->setDefault(true);
     connect(BT_OK, &QPushButton::clicked, this, &TAlarm_Form::BT_OKClick);
+    // In the strip itself, left of the OK button's panel, so that OK keeps
+    // its place; placeBottomStrip puts it there.
+    BT_Snooze = new QPushButton(tr("&Snooze"), m_bottomStrip);
+    BT_Snooze->setObjectName(QStringLiteral("BT_Snooze"));
+    BT_Snooze->setFont(BT_OK->font());
+    BT_Snooze->setAutoDefault(false);
+    connect(BT_Snooze, &QPushButton::clicked, this, &TAlarm_Form::BT_SnoozeClick);
 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
@@ -227,6 +253,7 @@ void TAlarm_Form::FormShow()
 
     TM_DismissTimer->start(DismissTimerInterval);
     BT_OK->setEnabled(false);
+    BT_Snooze->setEnabled(false);
 
     // The deadline carries the date, so a countdown that runs past midnight
     // still ends. A negative number of seconds (only a hand-edited settings
@@ -238,6 +265,7 @@ void TAlarm_Form::FormShow()
     const QImage picture = shown ? shown->Bitmap : QImage();
     IM_Alarm->setPixmap(QPixmap::fromImage(picture));
     fitToContents(picture.size(), seconds);
+    announce();
 }
 
 void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
@@ -262,8 +290,11 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
     // just before the OK button, at the right: the window is wide enough for
     // the longest countdown this alarm shows.
     const bool counting = alarm() && alarm()->AutoDismiss;
+    // The strip always holds both buttons whole.
+    const int buttonsWidth = snoozeWidth() + ButtonGap + TextColumnWidth - BT_OK->x();
+    outerWidth = qMax(outerWidth, CountdownLeft + buttonsWidth + frame.width());
     if (counting) {
-        const int rightOfCountdown = TextColumnWidth - BT_OK->x() + CountdownGap;
+        const int rightOfCountdown = buttonsWidth + CountdownGap;
         outerWidth = qMax(outerWidth, CountdownLeft + countdownWidth(LB_AutodismissTime, countdownSeconds)
                                           + rightOfCountdown + frame.width());
     }
@@ -287,12 +318,33 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
         outerWidth = qMin(outerWidth, area.width());
         outerHeight = qMin(outerHeight, area.height());
     }
+    // WORKAROUND: a scroll area that once showed its scroll bar (the window
+    // was smaller, or a longer message came before) measures the message at
+    // the width the bar leaves, and so keeps the bar even where the message
+    // now fits. It is sized without the bar and then asked again.
+    m_messageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFixedSize(outerWidth - frame.width(), outerHeight - frame.height());
+    layout()->activate();
+    m_messageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     if (area.isValid()) {
         setFramePosition({area.x() + (area.width() - outerWidth) / 2,
                           area.y() + (area.height() - outerHeight) / 2});
     }
+}
+
+void TAlarm_Form::announce()
+{
+    // A screen reader reads an alert's texts when it opens; the description
+    // carries them all, in the order they are shown.
+    QStringList texts;
+    for (const QLabel *line : {TimeLB, MessageLB, NextLB}) {
+        if (!line->text().isEmpty())
+            texts << line->text();
+    }
+    setAccessibleDescription(texts.join(QLatin1Char('\n')));
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void TAlarm_Form::FormHide()
@@ -308,7 +360,14 @@ void TAlarm_Form::TM_DismissTimerTimer()
         Foreground::activate(this);
     }
 
-    BT_OK->setEnabled(true);
+    // Until now the buttons took no key, so that a key pressed by someone
+    // typing elsewhere cannot dismiss the alarm unseen; from now on Enter,
+    // Space and the mnemonics press them.
+    if (!BT_OK->isEnabled()) {
+        BT_OK->setEnabled(true);
+        BT_OK->setFocus(Qt::OtherFocusReason);
+    }
+    BT_Snooze->setEnabled(true);
 
     const TAlarmSetting *shown = alarm();
     if (!shown || !shown->AutoDismiss)
@@ -340,6 +399,18 @@ void TAlarm_Form::BT_OKClick()
     accept();
 }
 
+void TAlarm_Form::BT_SnoozeClick()
+{
+    TM_DismissTimer->stop();
+    done(SnoozeResult);
+}
+
+int TAlarm_Form::snoozeWidth() const
+{
+    // As wide as OK, or as its text needs in the face drawn.
+    return qMax(BT_OK->width(), BT_Snooze->sizeHint().width());
+}
+
 void TAlarm_Form::keyPressEvent(QKeyEvent *event)
 {
     // The pop-up has no cancel button, so Escape does not close it: a key
@@ -362,10 +433,11 @@ void TAlarm_Form::placeBottomStrip()
 {
     const int width = m_bottomStrip->width();
     m_buttonPanel->setGeometry(width - TextColumnWidth, 0, TextColumnWidth, BottomStripHeight);
-    // The countdown may run on under the empty left part of the button's
-    // panel, but never under the button itself; fitToContents made the
-    // window wide enough for it.
-    const int textRight = m_buttonPanel->x() + BT_OK->x() - CountdownGap;
+    const int snoozeLeft = m_buttonPanel->x() + BT_OK->x() - ButtonGap - snoozeWidth();
+    BT_Snooze->setGeometry(snoozeLeft, BT_OK->y(), snoozeWidth(), BT_OK->height());
+    // The countdown may run on up to the Snooze button, never under it;
+    // fitToContents made the window wide enough for it.
+    const int textRight = snoozeLeft - CountdownGap;
     LB_AutodismissTime->setGeometry(CountdownLeft, CountdownTop, qMax(0, textRight - CountdownLeft),
                                     qMin(LB_AutodismissTime->sizeHint().height(), BottomStripHeight - CountdownTop));
 }

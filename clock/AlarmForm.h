@@ -26,12 +26,19 @@ public:
     explicit TAlarm_Form(TSettings *settings, QWidget *parent = nullptr);
     ~TAlarm_Form() override;
 
+    // What exec() returns when the pop-up was closed by Snooze; every other
+    // way of closing it counts alike.
+    static constexpr int SnoozeResult = 2;
+
     // The moment at which the pop-up closes itself (date and time).
     TDateTime DismissAt = 0;
 
     QLabel *IM_Alarm = nullptr;
     QLabel *LB_AutodismissTime = nullptr;
     QPushButton *BT_OK = nullptr;
+    // Beside OK: closes the pop-up, and the alarm comes back a few minutes
+    // later, once.
+    QPushButton *BT_Snooze = nullptr;
     QLabel *TimeLB = nullptr;
     QLabel *MessageLB = nullptr;
     QLabel *NextLB = nullptr;
@@ -43,6 +50,7 @@ public:
 public Q_SLOTS:
     void TM_DismissTimerTimer();
     void BT_OKClick();
+    void BT_SnoozeClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,9 +61,12 @@ protected:
 private:
     void FormShow();
     void FormHide();
+    // Tells assistive technology that the pop-up has opened, with its texts.
+    void announce();
     const TAlarmSetting *alarm() const;
     void fitToContents(const QSize &picture, qint64 countdownSeconds);
     void placeBottomStrip();
+    int snoozeWidth() const;
 
     TSettings *m_settings;
     // The panels that place the controls (object names "Panel1" to "Panel6"

@@ -41,7 +41,9 @@ QToolButton *speedButton(const QString &name, const QString &caption, const QStr
     button->setText(caption);
     button->setToolTip(hint);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space, for those who work without a
+    // mouse; a click does not leave a focus frame on the small window.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(geometry);
     return button;
 }
@@ -74,6 +76,8 @@ TMain_Form::TMain_Form(QWidget *parent)
     IndicatorLB = speedButton(QStringLiteral("IndicatorLB"), tr("None Due"), tr("Reset next alarm"),
                               QRect(3, 13, 64, 17), IndicatorGB);
     IndicatorLB->setFont(designFont(QStringLiteral("Arial Black"), 9));
+    // The value alone does not say that pressing it puts off the next alarm.
+    IndicatorLB->setAccessibleDescription(tr("Reset next alarm"));
     connect(IndicatorLB, &QToolButton::clicked, this, &TMain_Form::Reset1Click);
 
     m_setupButton = speedButton(QStringLiteral("SpeedButton2"), tr("Setup"),
@@ -123,6 +127,32 @@ void TMain_Form::createMenuAndTrayIcon()
     ReStore1->setEnabled(false);
     MN_Main->addSeparator()->setObjectName(QStringLiteral("N2"));
     Reset1 = addItem("Reset1", tr("Re&set Alarm"), &TMain_Form::Reset1Click);
+    MN_Pause = MN_Main->addMenu(tr("Pa&use Alarms"));
+    MN_Pause->setObjectName(QStringLiteral("MN_Pause"));
+    MN_Pause->menuAction()->setObjectName(QStringLiteral("Pause1"));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        AlarmPause::Length length;
+    } pauseLengths[] = {
+        {"Pause15Minutes", QT_TR_NOOP("&15 minutes"), AlarmPause::FifteenMinutes},
+        {"Pause30Minutes", QT_TR_NOOP("&30 minutes"), AlarmPause::ThirtyMinutes},
+        {"Pause1Hour", QT_TR_NOOP("&1 hour"), AlarmPause::OneHour},
+        {"Pause2Hours", QT_TR_NOOP("&2 hours"), AlarmPause::TwoHours},
+        {"PauseUntilTomorrow", QT_TR_NOOP("Until &tomorrow"), AlarmPause::UntilTomorrow},
+    };
+    for (const auto &pauseLength : pauseLengths) {
+        QAction *item = MN_Pause->addAction(tr(pauseLength.caption));
+        item->setObjectName(QLatin1String(pauseLength.name));
+        const AlarmPause::Length length = pauseLength.length;
+        connect(item, &QAction::triggered, this, [this, length] { PauseAlarms(length); });
+    }
+    MN_Pause->addSeparator();
+    Resume1 = MN_Pause->addAction(tr("&Resume Alarms"));
+    Resume1->setObjectName(QStringLiteral("Resume1"));
+    Resume1->setEnabled(false);
+    connect(Resume1, &QAction::triggered, this, &TMain_Form::Resume1Click);
     Settings1 = addItem("Settings1", tr("&Preferences"), &TMain_Form::Settings1Click);
     // The About button's box: an item that did nothing would only puzzle.
     About1 = addItem("About1", tr("&About"), &TMain_Form::SpeedButton3Click);
@@ -133,7 +163,8 @@ void TMain_Form::createMenuAndTrayIcon()
     // outlived the window system's connection at exit.
     TI_Icon = new TKwTrayIcon(this);
     TI_Icon->setObjectName(QStringLiteral("TI_Icon"));
-    TI_Icon->setIcon(QApplication::windowIcon());
+    m_trayIcon = QApplication::windowIcon();
+    TI_Icon->setIcon(m_trayIcon);
     TI_Icon->setHint(programName());
     TI_Icon->setPopUpMenu(MN_Main);
     TI_Icon->setOnDblClick([this](QObject *) { ReStore1Click(); });
@@ -167,13 +198,17 @@ int TMain_Form::taskbarCaptionMode() const
 QString TMain_Form::CaptionText(int mode) const
 {
     const TAlarmSetting *next = m_settings ? m_settings->nextAlarm() : nullptr;
+    // While paused, the next alarm's time and the time left say so instead:
+    // no alarm comes before the pause ends.
+    if ((mode == 2 || mode == 3) && m_pause.isPaused())
+        return tr("Paused");
     switch (mode) {
     case 0:
         return programName();
     case 1:
         return FormatDateTime(QStringLiteral("h:nnam/pm"), DateTime::Time());
     case 2:
-        return next ? FormatDateTime(QStringLiteral("h:nnam/pm"), next->NextDue) : tr("None Due");
+        return next ? FormatDateTime(QStringLiteral("h:nnam/pm"), next->dueAt()) : tr("None Due");
     case 3:
         return next ? remainingText() : tr("No Alarm Due");
     default:
@@ -203,7 +238,7 @@ QString TMain_Form::remainingText() const
     // whole days ahead are not shown. Counting in whole milliseconds keeps an
     // exact hour from reading as a hair less than one.
     const QDateTime now = Clock::currentDateTime();
-    const QDateTime due = DateTime::toQDateTime(m_settings->nextAlarm()->NextDue);
+    const QDateTime due = DateTime::toQDateTime(m_settings->nextAlarm()->dueAt());
     qint64 remaining = 0;
     // An alarm that is already due (the tick that fires it comes just after
     // that moment) is due now, not in almost a day.
@@ -218,20 +253,48 @@ QString TMain_Form::remainingText() const
 
 void TMain_Form::TM_ClockTimer()
 {
+    // A pause that has run out ends here, also after the computer slept
+    // through its end.
+    const bool paused = m_pause.isPaused();
+    if (paused != m_showsPause)
+        showPauseState();
+
     const int windowMode = windowCaptionMode();
     IndicatorLB->setText(CaptionText(windowMode));
     IndicatorGB->setTitle(CaptionTitle(windowMode));
-    Application::instance().setTitle(CaptionText(taskbarCaptionMode()));
+    updateIndicatorAccessibleName();
+    const int taskbarMode = taskbarCaptionMode();
+    if (paused && !CaptionTitle(taskbarMode).isEmpty()) {
+        Application::instance().setTitle(
+            tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), m_pause.end())));
+    } else {
+        Application::instance().setTitle(CaptionText(taskbarMode));
+    }
 
+    // Each tick reads the clock afresh and fires at most the one alarm that
+    // was chosen as next; FindNextAlarm then moves every other alarm that is
+    // overdue on to its following firing. So when the clock jumps (the
+    // computer slept, the clock was set, daylight saving) a gap over many
+    // due moments brings one pop-up, not a burst, and after a jump back the
+    // time left is counted from the new time.
     if (m_settings) {
-        // The clock stands still from the firing until the sound has started
-        // and the pop-up has closed, so the pop-up's own loop runs no tick.
         if (TAlarmSetting *due = m_settings->nextAlarm(); due && due->IsDue()) {
-            TM_Clock->stop();
-            if (due->PlaySound)
-                PlayAlarmSound();
-            if (due->ShowDialog)
-                ShowAlarmPopup();
+            if (paused) {
+                // Silenced: moved on to its next firing as if it had fired.
+                due->FiringDone();
+            } else {
+                // The clock stands still from the firing until the sound has
+                // started and the pop-up has closed, so the pop-up's own loop
+                // runs no tick.
+                TM_Clock->stop();
+                const bool snoozedFiring = due->isSnoozedFiringNext();
+                if (due->PlaySound)
+                    PlayAlarmSound();
+                if (due->ShowDialog)
+                    ShowAlarmPopup();
+                else if (snoozedFiring)
+                    due->CancelSnooze();
+            }
         }
         m_settings->FindNextAlarm();
     }
@@ -247,7 +310,7 @@ void TMain_Form::armClockTimer()
     qint64 phase = 0;
     if (m_settings && m_settings->nextAlarm()
         && (windowCaptionMode() == 3 || taskbarCaptionMode() == 3)) {
-        phase = msecsOfDay(m_settings->nextAlarm()->NextDue) % 1000;
+        phase = msecsOfDay(m_settings->nextAlarm()->dueAt()) % 1000;
     }
     const qint64 now = Clock::currentDateTime().time().msecsSinceStartOfDay();
     const qint64 delay = ((phase + TickMargin - now) % 1000 + 1000) % 1000;
@@ -288,13 +351,17 @@ void TMain_Form::ShowAlarmPopup()
     }
 
     // Returns however the pop-up was closed: OK, Enter, its close box or the
-    // auto-dismiss; all of them count alike.
-    m_alarmForm->exec();
+    // auto-dismiss all count alike; Snooze brings the alarm back once.
+    const int result = m_alarmForm->exec();
 
     if (previous)
         Foreground::activate(previous);
-    if (m_settings && m_settings->nextAlarm())
-        m_settings->nextAlarm()->ResetAlarm();
+    if (m_settings && m_settings->nextAlarm()) {
+        if (result == TAlarm_Form::SnoozeResult)
+            m_settings->nextAlarm()->Snooze(m_settings->snoozeMinutes());
+        else
+            m_settings->nextAlarm()->FiringDone();
+    }
 }
 
 void TMain_Form::Settings1Click()
@@ -347,8 +414,81 @@ void TMain_Form::ApplicationRestored()
     ReStore1->setEnabled(false);
 }
 
+void TMain_Form::PauseAlarms(AlarmPause::Length length)
+{
+    m_pause.pauseFor(length);
+    showPauseState();
+    showPauseAtOnce();
+}
+
+void TMain_Form::Resume1Click()
+{
+    m_pause.resume();
+    showPauseState();
+    showPauseAtOnce();
+}
+
+void TMain_Form::showPauseAtOnce()
+{
+    // The window and the title show the change now, not a second later. While
+    // a pop-up is open (the tray menu still opens) the clock stands still and
+    // its next tick shows it.
+    if (TM_Clock && TM_Clock->isActive())
+        TM_ClockTimer();
+}
+
+void TMain_Form::showPauseState()
+{
+    m_showsPause = m_pause.isPaused();
+    Resume1->setEnabled(m_showsPause);
+    if (m_showsPause) {
+        TI_Icon->setIcon(TKwTrayIcon::greyed(m_trayIcon));
+        TI_Icon->setHint(tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), m_pause.end())));
+    } else {
+        TI_Icon->setIcon(m_trayIcon);
+        TI_Icon->setHint(programName());
+    }
+}
+
+void TMain_Form::updateIndicatorAccessibleName()
+{
+    // A screen reader reads the value with what it is ("Remaining: 4:59"),
+    // and hears of each change through the name-change event that setting
+    // a different name sends.
+    const QString title = IndicatorGB->title();
+    const QString value = IndicatorLB->text();
+    const QString name = title.isEmpty() ? value : tr("%1: %2", "caption title: shown value").arg(title, value);
+    if (IndicatorLB->accessibleName() != name)
+        IndicatorLB->setAccessibleName(name);
+}
+
+void TMain_Form::openMenuFromKeyboard()
+{
+    // Under the control that has the focus, as the desktops place a menu
+    // opened with the keyboard, with its first command ready for Enter.
+    const QWidget *anchor = focusWidget() ? focusWidget() : this;
+    MN_Main->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    for (QAction *item : MN_Main->actions()) {
+        if (item->isEnabled() && !item->isSeparator()) {
+            MN_Main->setActiveAction(item);
+            break;
+        }
+    }
+}
+
 void TMain_Form::contextMenuEvent(QContextMenuEvent *event)
 {
+    // On X11 the Menu key arrives both as a key press (which opened the menu
+    // already) and as a context-menu request.
+    if (MN_Main->isVisible()) {
+        event->accept();
+        return;
+    }
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openMenuFromKeyboard();
+        event->accept();
+        return;
+    }
     // The indicator, the buttons and the group box leave the right click to
     // the window, so the menu opens wherever in the window it is made.
     MN_Main->popup(event->globalPos());
@@ -367,6 +507,13 @@ void TMain_Form::keyPressEvent(QKeyEvent *event)
     // A dialog closes on Escape; the clock window is the program's main
     // window, and a stray key must not end the program.
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    // The menu key and Shift+F10 open the window's menu, as a right click does.
+    if (event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        openMenuFromKeyboard();
         event->accept();
         return;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "alarm/AlarmPause.h"
 #include "desktop/Form.h"
+
+#include <QIcon>
 
 #include <QPoint>
 #include <QPointer>
@@ -57,6 +60,9 @@ public:
     QAction *Minimize1 = nullptr;
     QAction *ReStore1 = nullptr;
     QAction *Reset1 = nullptr;
+    // "Pause Alarms": a submenu of pause lengths, and Resume.
+    QMenu *MN_Pause = nullptr;
+    QAction *Resume1 = nullptr;
     QAction *Settings1 = nullptr;
     QAction *About1 = nullptr;
     QAction *Exit1 = nullptr;
@@ -82,6 +88,14 @@ public Q_SLOTS:
     void Exit1Click();
     void ApplicationMinimized();
     void ApplicationRestored();
+    // Pauses every alarm for one of the menu's lengths, or ends the pause.
+    void PauseAlarms(AlarmPause::Length length);
+    void Resume1Click();
+
+public:
+    // Whether the alarms are paused now, and until when.
+    bool isPaused() const { return m_pause.isPaused(); }
+    TDateTime pausedUntil() const { return m_pause.end(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -98,9 +112,15 @@ private:
     // is on, or of the primary screen when no screen shows any of it.
     void keepOnScreen(const QPoint &storedPlace, const QSize &frame);
     void armClockTimer();
+    void updateIndicatorAccessibleName();
+    void openMenuFromKeyboard();
     QString remainingText() const;
     int windowCaptionMode() const;
     int taskbarCaptionMode() const;
+    // The pause as the menu, the tray icon and its tip show it; run when it
+    // begins or ends, also when it ends by itself.
+    void showPauseState();
+    void showPauseAtOnce();
 
     // The clock window's place and font in section "Clock".
     TKwIniForm *m_storedPlaceAndFont = nullptr;
@@ -117,4 +137,9 @@ private:
     // window: before that the frame's size is only a guess.
     QPoint m_storedPlace;
     bool m_placeCheckPending = true;
+
+    AlarmPause m_pause;
+    // Whether the menu and the tray icon show the pause now.
+    bool m_showsPause = false;
+    QIcon m_trayIcon;
 };

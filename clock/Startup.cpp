@@ -12,6 +12,7 @@
 #include "desktop/MessageBox.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/TerminationSignals.h"
+#include "desktop/Translations.h"
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 
@@ -29,6 +30,9 @@ int runRestiqAlarm(int argc, char *argv[])
     // A program error raised inside any handler is shown in the error box
     // and the program goes on; the event loop never sees an exception.
     ErrorReportingApplication app(argc, argv);
+    // The user's language for every text from here on, the first message
+    // included; the date-time formats set above stay as they are.
+    Translations::install(app);
 
     // Until the settings have been loaded there is nothing to save, and
     // start-up may be blocked in a read that only a signal can end: a
@@ -66,6 +70,7 @@ int runRestiqAlarm(int argc, char *argv[])
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         builtIn.addFile(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), QSize(size, size));
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("restiq-alarm"), builtIn));
+    QGuiApplication::setDesktopFileName(QStringLiteral(RESTIQ_APP_ID));
 
     // Once the settings are loaded, a desktop session or a terminal ending
     // the program ends it the normal way, so the settings are written just

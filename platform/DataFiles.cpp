@@ -30,6 +30,11 @@ QStringList dataFolders()
 
 namespace DataFiles {
 
+QStringList folders()
+{
+    return dataFolders();
+}
+
 QString locate(const QString &fileName)
 {
     if (!FileNames::isBareName(fileName))

@@ -146,13 +146,13 @@ struct WeekdayCheck
 };
 
 constexpr WeekdayCheck WeekdayChecks[] = {
-    {"CB_Monday", QT_TRANSLATE_NOOP("AlarmEditor", "Mon"), AlarmDays::Monday, 0, 0},
-    {"CB_Tuesday", QT_TRANSLATE_NOOP("AlarmEditor", "Tue"), AlarmDays::Tuesday, 1, 0},
-    {"CB_Wednesday", QT_TRANSLATE_NOOP("AlarmEditor", "Wed"), AlarmDays::Wednesday, 2, 0},
-    {"CB_Thursday", QT_TRANSLATE_NOOP("AlarmEditor", "Thur"), AlarmDays::Thursday, 0, 1},
-    {"CB_Friday", QT_TRANSLATE_NOOP("AlarmEditor", "Fri"), AlarmDays::Friday, 1, 1},
-    {"CB_Saturday", QT_TRANSLATE_NOOP("AlarmEditor", "Sat"), AlarmDays::Saturday, 0, 2},
-    {"CB_Sunday", QT_TRANSLATE_NOOP("AlarmEditor", "Sun"), AlarmDays::Sunday, 1, 2},
+    {"CB_Monday", QT_TRANSLATE_NOOP("AlarmEditor", "&Mon"), AlarmDays::Monday, 0, 0},
+    {"CB_Tuesday", QT_TRANSLATE_NOOP("AlarmEditor", "T&ue"), AlarmDays::Tuesday, 1, 0},
+    {"CB_Wednesday", QT_TRANSLATE_NOOP("AlarmEditor", "&Wed"), AlarmDays::Wednesday, 2, 0},
+    {"CB_Thursday", QT_TRANSLATE_NOOP("AlarmEditor", "T&hur"), AlarmDays::Thursday, 0, 1},
+    {"CB_Friday", QT_TRANSLATE_NOOP("AlarmEditor", "&Fri"), AlarmDays::Friday, 1, 1},
+    {"CB_Saturday", QT_TRANSLATE_NOOP("AlarmEditor", "S&at"), AlarmDays::Saturday, 0, 2},
+    {"CB_Sunday", QT_TRANSLATE_NOOP("AlarmEditor", "Su&n"), AlarmDays::Sunday, 1, 2},
 };
 static_assert(std::size(WeekdayChecks) == 7);
 
@@ -169,8 +169,8 @@ AlarmEditor::AlarmEditor(QWidget *parent)
     QWidget *popupBox = createPopupBox();
     QWidget *soundBox = createSoundBox();
 
-    m_saveButton = new QPushButton(tr("Save"), this);
-    m_revertButton = new QPushButton(tr("Revert"), this);
+    m_saveButton = new QPushButton(tr("&Save"), this);
+    m_revertButton = new QPushButton(tr("&Revert"), this);
     m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_saveButton->setObjectName(QStringLiteral("BT_Save"));
     m_revertButton->setObjectName(QStringLiteral("BT_Revert"));
@@ -242,9 +242,9 @@ QWidget *AlarmEditor::createTimingBox()
     m_startTime = new TTimePicker(timingBox);
     m_startTime->setObjectName(QStringLiteral("ED_TimeStart"));
     m_startTime->setToolTip(tr("Time to Start Alarm signals"));
-    auto *startLabel = makeLabel(QStringLiteral("Label3"), tr("Start"), m_startTime, timingBox);
+    auto *startLabel = makeLabel(QStringLiteral("Label3"), tr("S&tart"), m_startTime, timingBox);
 
-    m_repeatingCheck = makeCheckBox(QStringLiteral("CB_Repeating"), tr("Repeating"), timingBox);
+    m_repeatingCheck = makeCheckBox(QStringLiteral("CB_Repeating"), tr("Re&peating"), timingBox);
     auto *repeatingBox = new QGroupBox(timingBox);
     repeatingBox->setObjectName(QStringLiteral("GB_Repeating"));
     auto *repeatingFrame = new CheckCaptionFrame(m_repeatingCheck, repeatingBox, timingBox);
@@ -259,9 +259,9 @@ QWidget *AlarmEditor::createTimingBox()
     auto *repeatingLayout = new QGridLayout(repeatingBox);
     repeatingLayout->setContentsMargins(6, repeatingFrame->captionHeight() / 2 + 2, 6, 4);
     repeatingLayout->setVerticalSpacing(2);
-    repeatingLayout->addWidget(makeLabel(QStringLiteral("Label4"), tr("Repeat"), m_intervalEdit, repeatingBox), 0, 0);
+    repeatingLayout->addWidget(makeLabel(QStringLiteral("Label4"), tr("Rep&eat"), m_intervalEdit, repeatingBox), 0, 0);
     repeatingLayout->addWidget(m_intervalEdit, 0, 1);
-    repeatingLayout->addWidget(makeLabel(QStringLiteral("Label2"), tr("End Time"), m_endTime, repeatingBox), 1, 0);
+    repeatingLayout->addWidget(makeLabel(QStringLiteral("Label2"), tr("En&d Time"), m_endTime, repeatingBox), 1, 0);
     repeatingLayout->addWidget(m_endTime, 1, 1);
 
     auto *daysLayout = new QGridLayout;
@@ -290,7 +290,7 @@ QWidget *AlarmEditor::createTimingBox()
 // The pop-up: message, auto-dismiss and picture.
 QWidget *AlarmEditor::createPopupBox()
 {
-    m_showDialogCheck = makeCheckBox(QStringLiteral("CB_Dialog"), tr("Visual"), this);
+    m_showDialogCheck = makeCheckBox(QStringLiteral("CB_Dialog"), tr("&Visual"), this);
     auto *popupBox = new QGroupBox(this);
     popupBox->setObjectName(QStringLiteral("GroupBox1"));
     auto *popupFrame = new CheckCaptionFrame(m_showDialogCheck, popupBox, this);
@@ -300,8 +300,8 @@ QWidget *AlarmEditor::createPopupBox()
     // The settings file keeps at most this many characters of a value: a
     // longer message would come back cut after the next start.
     m_messageEdit->setMaxLength(1023);
-    auto *messageLabel = makeLabel(QStringLiteral("Label1"), tr("Message"), m_messageEdit, popupBox);
-    m_autoDismissCheck = makeCheckBox(QStringLiteral("CB_Dismiss"), tr("Auto Dismiss"), popupBox);
+    auto *messageLabel = makeLabel(QStringLiteral("Label1"), tr("Messa&ge"), m_messageEdit, popupBox);
+    m_autoDismissCheck = makeCheckBox(QStringLiteral("CB_Dismiss"), tr("Auto D&ismiss"), popupBox);
     m_autoDismissCheck->setToolTip(tr("Should this Alarm automatically dismiss itself?"));
     m_dismissSecondsEdit = new TSpinEdit(1, 999, 1, popupBox);
     m_dismissSecondsEdit->setObjectName(QStringLiteral("ED_Dismiss"));
@@ -312,9 +312,9 @@ QWidget *AlarmEditor::createPopupBox()
     m_pictureEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_pictureEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_pictureEdit->setFixedHeight(m_pictureEdit->fontMetrics().lineSpacing() * 4 + 10);
-    auto *pictureLabel = makeLabel(QStringLiteral("Label5"), tr("Picture File"), m_pictureEdit, popupBox);
+    auto *pictureLabel = makeLabel(QStringLiteral("Label5"), tr("Picture Fi&le"), m_pictureEdit, popupBox);
     m_choosePictureButton = makeFlatButton(QStringLiteral("SB_ChoosePicture"), popupBox);
-    m_choosePictureButton->setText(tr("Choose ..."));
+    m_choosePictureButton->setText(tr("&Choose ..."));
     m_pictureFrame = new QFrame(popupBox);
     m_pictureFrame->setObjectName(QStringLiteral("PA_Image"));
     m_pictureFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -323,6 +323,8 @@ QWidget *AlarmEditor::createPopupBox()
     m_pictureView = new QLabel(m_pictureFrame);
     m_pictureView->setObjectName(QStringLiteral("IM_Picture"));
     m_pictureView->setScaledContents(true);
+    m_pictureView->setAccessibleName(tr("Picture preview"));
+    m_pictureView->setAccessibleDescription(tr("The picture the pop-up shows, from the picture file"));
     m_pictureView->setGeometry(1, 1, 202, 150);
 
     auto *messageRow = new QHBoxLayout;
@@ -355,19 +357,23 @@ QWidget *AlarmEditor::createPopupBox()
 
 QWidget *AlarmEditor::createSoundBox()
 {
-    m_playSoundCheck = makeCheckBox(QStringLiteral("CB_Sound"), tr("Audible"), this);
+    m_playSoundCheck = makeCheckBox(QStringLiteral("CB_Sound"), tr("Audi&ble"), this);
     auto *soundBox = new QGroupBox(this);
     soundBox->setObjectName(QStringLiteral("GroupBox2"));
     auto *soundFrame = new CheckCaptionFrame(m_playSoundCheck, soundBox, this);
     m_soundEdit = new QLineEdit(soundBox);
     m_soundEdit->setObjectName(QStringLiteral("ED_Sound"));
-    auto *soundLabel = makeLabel(QStringLiteral("Label6"), tr("Sound File"), m_soundEdit, soundBox);
+    auto *soundLabel = makeLabel(QStringLiteral("Label6"), tr("S&ound File"), m_soundEdit, soundBox);
     m_chooseSoundButton = makeFlatButton(QStringLiteral("SB_ChooseSound"), soundBox);
     m_chooseSoundButton->setText(tr("..."));
     m_playSoundButton = makeFlatButton(QStringLiteral("BT_PlaySound"), soundBox);
     m_playSoundButton->setIcon(loudspeakerIcon(palette().color(QPalette::ButtonText)));
     m_playSoundButton->setIconSize(QSize(17, 17));
     m_playSoundButton->setAccessibleName(tr("Play"));
+    m_playSoundButton->setAccessibleDescription(tr("Plays the sound file once, to try it"));
+    m_playSoundButton->setToolTip(tr("Play"));
+    // A button with no word on it says what it does to a screen reader.
+    m_chooseSoundButton->setAccessibleName(tr("Choose sound file"));
     auto *soundLayout = new QHBoxLayout(soundBox);
     soundLayout->setContentsMargins(6, soundFrame->captionHeight() / 2 + 1, 4, 3);
     soundLayout->setSpacing(3);

@@ -1,12 +1,15 @@
 #include "AlarmListPage.h"
 
 #include "AlarmListBox.h"
+#include "SpinEdit.h"
 
 #include "alarm/AlarmSetting.h"
+#include "desktop/AutostartEntry.h"
 #include "desktop/RadioGroup.h"
 #include "platform/DateTimeFormat.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +43,19 @@ QString nextAtText(TDateTime due)
     return FormatDateTime(AlarmListPage::tr("h:nnam/pm\" on \"dd mmm"), due);
 }
 
+// A snoozed alarm shows its snoozed firing, marked as such: that is when it
+// comes back, and the mark tells it from the regular schedule.
+QString snoozedText(const QString &nextAt)
+{
+    return AlarmListPage::tr("%1, snoozed").arg(nextAt);
+}
+
+// The entry names the program as the user knows it, the name its windows show.
+AutostartEntry programAutostartEntry()
+{
+    return AutostartEntry(QCoreApplication::translate("ProgramName", "Restiq Alarm"));
+}
+
 } // namespace
 
 AlarmListPage::AlarmListPage(QWidget *parent)
@@ -57,11 +73,12 @@ AlarmListPage::AlarmListPage(QWidget *parent)
 
 QWidget *AlarmListPage::createAlarmsBox()
 {
-    auto *alarmsBox = new QGroupBox(tr("Alarms"), this);
+    auto *alarmsBox = new QGroupBox(tr("A&larms"), this);
     alarmsBox->setObjectName(QStringLiteral("GroupBox3"));
 
     m_alarmList = new TAlarmListBox(alarmsBox);
     m_alarmList->setObjectName(QStringLiteral("AlarmList"));
+    m_alarmList->setAccessibleName(tr("Alarms"));
     connect(m_alarmList, &TAlarmListBox::userSelected, this, &AlarmListPage::alarmSelected);
     connect(m_alarmList, &TAlarmListBox::editRequested, this, &AlarmListPage::editRequested);
 
@@ -69,12 +86,13 @@ QWidget *AlarmListPage::createAlarmsBox()
     m_nextAtLabel->setObjectName(QStringLiteral("LB_NextAt"));
     // Wide enough for the longest text it shows.
     m_nextAtLabel->setFixedWidth(
-        m_nextAtLabel->fontMetrics().horizontalAdvance(tr("12:00pm on 30 Dec", "the widest time it is due")) + 8);
+        m_nextAtLabel->fontMetrics().horizontalAdvance(
+            snoozedText(tr("12:00pm on 30 Dec", "the widest time it is due"))) + 8);
 
-    auto *addButton = makeButton(QStringLiteral("BT_Add"), tr("Add"), alarmsBox);
-    auto *editButton = makeButton(QStringLiteral("BT_Edit"), tr("Edit"), alarmsBox);
-    m_removeButton = makeButton(QStringLiteral("BT_Remove"), tr("Remove"), alarmsBox);
-    auto *testButton = makeButton(QStringLiteral("BT_Test"), tr("Test"), alarmsBox);
+    auto *addButton = makeButton(QStringLiteral("BT_Add"), tr("&Add"), alarmsBox);
+    auto *editButton = makeButton(QStringLiteral("BT_Edit"), tr("&Edit"), alarmsBox);
+    m_removeButton = makeButton(QStringLiteral("BT_Remove"), tr("&Remove"), alarmsBox);
+    auto *testButton = makeButton(QStringLiteral("BT_Test"), tr("&Test"), alarmsBox);
     m_removeButton->setEnabled(false);
     connect(addButton, &QPushButton::clicked, this, &AlarmListPage::addClicked);
     connect(editButton, &QPushButton::clicked, this, &AlarmListPage::editRequested);
@@ -99,18 +117,18 @@ QWidget *AlarmListPage::createOptionsBox()
     optionsBox->setObjectName(QStringLiteral("GB_Settings"));
     const QStringList captionModes = {tr("Application Name"), tr("Current Time"),
                                       tr("Time of next alarm"), tr("Time til next alarm")};
-    m_taskbarCaptionGroup = new TRadioGroup(tr("Taskbar"), captionModes, optionsBox);
+    m_taskbarCaptionGroup = new TRadioGroup(tr("Tas&kbar"), captionModes, optionsBox);
     m_taskbarCaptionGroup->setObjectName(QStringLiteral("ApplicationCaptionRG"));
     m_taskbarCaptionGroup->setItemIndex(TaskbarCaptionModeAtStart);
-    m_windowCaptionGroup = new TRadioGroup(tr("Window"), captionModes, optionsBox);
+    m_windowCaptionGroup = new TRadioGroup(tr("&Window"), captionModes, optionsBox);
     m_windowCaptionGroup->setObjectName(QStringLiteral("WindowCaptionRG"));
     m_windowCaptionGroup->setItemIndex(WindowCaptionModeAtStart);
 
     auto *statusBox = new QGroupBox(tr("Application Settings"), optionsBox);
     statusBox->setObjectName(QStringLiteral("CurrentStatusGB"));
-    m_alarmInFrontCheck = makeCheckBox(QStringLiteral("CB_AlarmInFront"), tr("Alarm In Front"), statusBox);
-    m_agressiveCheck = makeCheckBox(QStringLiteral("CB_Agressive"), tr("Agressive"), statusBox);
-    m_minimizeToTrayCheck = makeCheckBox(QStringLiteral("CB_MinToTray"), tr("Minimize to Tray"), statusBox);
+    m_alarmInFrontCheck = makeCheckBox(QStringLiteral("CB_AlarmInFront"), tr("Alarm &In Front"), statusBox);
+    m_agressiveCheck = makeCheckBox(QStringLiteral("CB_Agressive"), tr("A&gressive"), statusBox);
+    m_minimizeToTrayCheck = makeCheckBox(QStringLiteral("CB_MinToTray"), tr("&Minimize to Tray"), statusBox);
     m_minimizeToTrayCheck->setChecked(true);
     // toggled, not clicked: the rule follows every change of the check state,
     // also one made when the options are read from the settings file.
@@ -123,6 +141,24 @@ QWidget *AlarmListPage::createOptionsBox()
     indented->addWidget(m_agressiveCheck);
     statusLayout->addLayout(indented);
     statusLayout->addWidget(m_minimizeToTrayCheck);
+
+    m_startAtLoginCheck = makeCheckBox(QStringLiteral("CB_StartAtLogin"), tr("&Start at login"), statusBox);
+    // clicked, not toggled: only the user's click writes or removes the
+    // entry; showing its state does not.
+    connect(m_startAtLoginCheck, &QCheckBox::clicked, this, &AlarmListPage::startAtLoginClicked);
+    statusLayout->addWidget(m_startAtLoginCheck);
+
+    m_snoozeMinutesEdit = new TSpinEdit(FewestSnoozeMinutes, MostSnoozeMinutes, SnoozeMinutesAtStart, statusBox);
+    m_snoozeMinutesEdit->setObjectName(QStringLiteral("ED_SnoozeMinutes"));
+    auto *snoozeLabel = new QLabel(tr("S&nooze:"), statusBox);
+    snoozeLabel->setObjectName(QStringLiteral("LB_SnoozeMinutes"));
+    snoozeLabel->setBuddy(m_snoozeMinutesEdit);
+    auto *snoozeRow = new QHBoxLayout;
+    snoozeRow->addWidget(snoozeLabel);
+    snoozeRow->addWidget(m_snoozeMinutesEdit);
+    snoozeRow->addWidget(new QLabel(tr("min"), statusBox));
+    snoozeRow->addStretch(1);
+    statusLayout->addLayout(snoozeRow);
     statusLayout->addStretch(1);
 
     auto *optionsLayout = new QHBoxLayout(optionsBox);
@@ -187,6 +223,33 @@ void AlarmListPage::setMinimizeToTray(bool toTray)
     m_minimizeToTrayCheck->setChecked(toTray);
 }
 
+int AlarmListPage::snoozeMinutes() const
+{
+    return m_snoozeMinutesEdit->valueInRange();
+}
+
+void AlarmListPage::setSnoozeMinutes(int minutes)
+{
+    m_snoozeMinutesEdit->setValue(qBound(FewestSnoozeMinutes, minutes, MostSnoozeMinutes));
+}
+
+void AlarmListPage::showStartAtLogin()
+{
+    m_startAtLoginCheck->setChecked(programAutostartEntry().isEnabled());
+}
+
+void AlarmListPage::startAtLoginClicked(bool start)
+{
+    try {
+        programAutostartEntry().setEnabled(start);
+    } catch (...) {
+        // The box shows what is, not what failed; the error box says why.
+        showStartAtLogin();
+        throw;
+    }
+    showStartAtLogin();
+}
+
 void AlarmListPage::showSelectedAlarm()
 {
     const int row = m_alarmList->selectedRow();
@@ -194,7 +257,9 @@ void AlarmListPage::showSelectedAlarm()
         m_removeButton->setEnabled(false);
         return;
     }
-    m_nextAtLabel->setText(nextAtText(m_alarmList->alarmAt(row)->NextDue));
+    const TAlarmSetting *alarm = m_alarmList->alarmAt(row);
+    const QString nextAt = nextAtText(alarm->dueAt());
+    m_nextAtLabel->setText(alarm->isSnoozedFiringNext() ? snoozedText(nextAt) : nextAt);
     m_removeButton->setEnabled(true);
 }
 

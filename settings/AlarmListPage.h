@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLabel;
+class TSpinEdit;
 class QPushButton;
 class TAlarmListBox;
 class TRadioGroup;
@@ -21,6 +22,10 @@ public:
     // the taskbar, and the time of the next alarm in the window.
     static constexpr int TaskbarCaptionModeAtStart = 3;
     static constexpr int WindowCaptionModeAtStart = 2;
+    // How many minutes Snooze in the alarm pop-up puts an alarm off.
+    static constexpr int SnoozeMinutesAtStart = 5;
+    static constexpr int FewestSnoozeMinutes = 1;
+    static constexpr int MostSnoozeMinutes = 60;
 
     explicit AlarmListPage(QWidget *parent = nullptr);
 
@@ -38,6 +43,14 @@ public:
     void setAgressive(bool agressive);
     bool minimizeToTray() const;
     void setMinimizeToTray(bool toTray);
+    // Brought into 1..60 minutes.
+    int snoozeMinutes() const;
+    void setSnoozeMinutes(int minutes);
+
+    // "Start at login" shows whether the desktop starts the program with the
+    // session: read from the autostart entry itself each time the page is
+    // shown, since the desktop's own settings may have changed it.
+    void showStartAtLogin();
 
     // Shows when the selected alarm is due and lets it be removed; with no
     // selection only Remove is disabled.
@@ -62,6 +75,7 @@ Q_SIGNALS:
 private:
     QWidget *createAlarmsBox();
     QWidget *createOptionsBox();
+    void startAtLoginClicked(bool start);
 
     TAlarmListBox *m_alarmList = nullptr;
     QLabel *m_nextAtLabel = nullptr;
@@ -72,4 +86,6 @@ private:
     QCheckBox *m_alarmInFrontCheck = nullptr;
     QCheckBox *m_agressiveCheck = nullptr;
     QCheckBox *m_minimizeToTrayCheck = nullptr;
+    TSpinEdit *m_snoozeMinutesEdit = nullptr;
+    QCheckBox *m_startAtLoginCheck = nullptr;
 };

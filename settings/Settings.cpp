@@ -164,6 +164,7 @@ void TSettings::hideEvent(QHideEvent *event)
 void TSettings::FormShow()
 {
     showListPage();
+    m_listPage->showStartAtLogin();
 }
 
 void TSettings::showListPage()
@@ -195,6 +196,11 @@ bool TSettings::agressive() const
 bool TSettings::minimizeToTray() const
 {
     return m_listPage->minimizeToTray();
+}
+
+int TSettings::snoozeMinutes() const
+{
+    return m_listPage->snoozeMinutes();
 }
 
 void TSettings::FindNextAlarm()

@@ -50,6 +50,8 @@ public:
     bool alarmInFront() const;
     bool agressive() const;
     bool minimizeToTray() const;
+    // How many minutes Snooze in the pop-up puts an alarm off (1..60).
+    int snoozeMinutes() const;
 
     // The checked alarm due first, or nullptr; chosen by FindNextAlarm.
     TAlarmSetting *nextAlarm() const { return m_nextAlarm; }

@@ -78,6 +78,10 @@ struct StoredOption
     // The option as the list page shows it, and how to show another value.
     int (*value)(const AlarmListPage &page);
     void (*setValue)(AlarmListPage &page, int value);
+    // An option added later is written only once it matters: when it differs
+    // from its default or the file already holds it. A user who never
+    // touches it keeps the file the program always wrote.
+    bool writtenWhenDefault = true;
 };
 
 const StoredOption StoredOptions[] = {
@@ -96,6 +100,10 @@ const StoredOption StoredOptions[] = {
     {"MinimizeToTray", StoredOption::YesNo, true,
      [](const AlarmListPage &page) { return int(page.minimizeToTray()); },
      [](AlarmListPage &page, int toTray) { page.setMinimizeToTray(toTray); }},
+    // The page brings a stored value into its range.
+    {"SnoozeMinutes", StoredOption::Number, AlarmListPage::SnoozeMinutesAtStart,
+     [](const AlarmListPage &page) { return page.snoozeMinutes(); },
+     [](AlarmListPage &page, int minutes) { page.setSnoozeMinutes(minutes); }, false},
 };
 
 void readOption(PreferenceAccess &source, const StoredOption &option, AlarmListPage &page)
@@ -110,6 +118,10 @@ void readOption(PreferenceAccess &source, const StoredOption &option, AlarmListP
 void writeOption(PreferenceAccess &source, const StoredOption &option, const AlarmListPage &page)
 {
     const QString key = QLatin1String(option.key);
+    if (!option.writtenWhenDefault && option.value(page) == option.defaultValue
+        && source.ReadString(Section, key, QString()).isEmpty()) {
+        return;
+    }
     if (option.kind == StoredOption::YesNo)
         source.WriteBool(Section, key, option.value(page) != 0);
     else

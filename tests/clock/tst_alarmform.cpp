@@ -142,15 +142,18 @@ void TestAlarmForm::okWaitsForTheFirstTimerEvent()
 {
     showPopup();
     QVERIFY(!m_form->BT_OK->isEnabled());
+    QVERIFY(!m_form->BT_Snooze->isEnabled());
 
     // Someone typing in another window when the pop-up appears must not
-    // dismiss it unseen: neither Enter nor Escape closes it yet.
+    // dismiss it unseen: neither Enter, Escape nor Snooze's Alt+S closes it yet.
     QTest::keyClick(m_form.get(), Qt::Key_Return);
     QTest::keyClick(m_form.get(), Qt::Key_Enter);
     QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    QTest::keyClick(m_form.get(), Qt::Key_S, Qt::AltModifier);
     QVERIFY(m_form->isVisible());
 
     QTRY_VERIFY(m_form->BT_OK->isEnabled());
+    QVERIFY(m_form->BT_Snooze->isEnabled());
     QTest::keyClick(m_form.get(), Qt::Key_Escape);
     QVERIFY(m_form->isVisible());
     QTest::keyClick(m_form.get(), Qt::Key_Return);
@@ -382,8 +385,9 @@ void TestAlarmForm::everyTextShowsWhole()
     verifyWhole(m_form->TimeLB);
     verifyWhole(m_form->NextLB);
     // Every text the countdown shows, from the first to the last, and the
-    // button stays clear of them.
-    const int buttonLeft = m_form->BT_OK->mapTo(bottomStrip(), QPoint(0, 0)).x();
+    // buttons (Snooze left of OK) stay clear of them.
+    const int buttonLeft = m_form->BT_Snooze->mapTo(bottomStrip(), QPoint(0, 0)).x();
+    QVERIFY(buttonLeft + m_form->BT_Snooze->width() < m_form->BT_OK->mapTo(bottomStrip(), QPoint(0, 0)).x());
     for (qint64 left : {qint64(dismissSeconds) - 1, qint64(dismissSeconds) / 2, 60LL, 59LL, 10LL, 1LL}) {
         TestClock::set(2024, 3, 2, 23, 58, 58);
         TestClock::advanceSecs(dismissSeconds - left);
@@ -447,10 +451,15 @@ void TestAlarmForm::fitsTheFreeArea()
     if (!scrolls)
         QVERIFY(scroll->viewport()->height() >= m_form->MessageLB->height());
 
-    // The OK button and the time and next-alarm rows keep their full size.
-    const QRect button(m_form->BT_OK->mapTo(m_form.get(), QPoint(0, 0)), m_form->BT_OK->size());
-    QVERIFY(m_form->rect().contains(button));
-    QVERIFY(m_form->BT_OK->isVisibleTo(m_form.get()));
+    // The OK and Snooze buttons and the time and next-alarm rows keep their
+    // full size.
+    for (const QPushButton *shown : {m_form->BT_OK, m_form->BT_Snooze}) {
+        const QRect button(shown->mapTo(m_form.get(), QPoint(0, 0)), shown->size());
+        QVERIFY(m_form->rect().contains(button));
+        QVERIFY(shown->isVisibleTo(m_form.get()));
+    }
+    // Snooze is as wide as its text needs in the face drawn.
+    QVERIFY(m_form->BT_Snooze->width() >= m_form->BT_Snooze->sizeHint().width());
     QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel6"))->height(), 41);
     QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel4"))->height(), 41);
     m_form->hide();

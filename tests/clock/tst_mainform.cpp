@@ -484,7 +484,7 @@ void TestMainForm::menuHoldsTheCommands()
                      + (item->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
     QCOMPARE(items, (QStringList{QStringLiteral("Minimize1 &Minimize"), QStringLiteral("ReStore1 &Restore (disabled)"),
                                  QStringLiteral("N2 -"), QStringLiteral("Reset1 Re&set Alarm"),
-                                 QStringLiteral("Settings1 &Preferences"), QStringLiteral("About1 &About"),
+                                 QStringLiteral("Pause1 Pa&use Alarms"), QStringLiteral("Settings1 &Preferences"), QStringLiteral("About1 &About"),
                                  QStringLiteral("N1 -"), QStringLiteral("Exit1 E&xit")}));
     QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
     QCOMPARE(m_main->TI_Icon->popUpMenu(), m_main->MN_Main);

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -278,6 +279,54 @@ private Q_SLOTS:
             const QString line = QStringLiteral("%1=%2\n").arg(QLatin1String(keys[i])).arg(options.at(i));
             QVERIFY2(saved.contains(line, Qt::CaseInsensitive), qPrintable(line));
         }
+        QVERIFY(errors().isEmpty());
+    }
+
+    // The snooze length: 5 when the file has no key, brought into 1..60, and
+    // written only once it matters, so a file the user never changed it in
+    // stays as the program always wrote it.
+    void snoozeMinutesIsReadInRangeAndWrittenWhenChanged_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<int>("changeTo");  // 0: left alone
+        QTest::addColumn<QString>("written");  // the line saved; empty: no key
+
+        QTest::newRow("no key") << QByteArray("[Settings]\n") << 5 << 0 << QString();
+        QTest::newRow("no key, changed") << QByteArray("[Settings]\n") << 5 << 15 << "SnoozeMinutes=15";
+        QTest::newRow("stored") << QByteArray("[Settings]\nSnoozeMinutes=10\n") << 10 << 0 << "SnoozeMinutes=10";
+        QTest::newRow("stored, changed back to 5")
+            << QByteArray("[Settings]\nSnoozeMinutes=10\n") << 10 << 5 << "SnoozeMinutes=5";
+        QTest::newRow("0 reads as 1") << QByteArray("[Settings]\nSnoozeMinutes=0\n") << 1 << 0 << "SnoozeMinutes=1";
+        QTest::newRow("-7 reads as 1") << QByteArray("[Settings]\nSnoozeMinutes=-7\n") << 1 << 0 << "SnoozeMinutes=1";
+        QTest::newRow("500 reads as 60")
+            << QByteArray("[Settings]\nSnoozeMinutes=500\n") << 60 << 0 << "SnoozeMinutes=60";
+        QTest::newRow("no number reads as 5")
+            << QByteArray("[Settings]\nSnoozeMinutes=soon\n") << 5 << 0 << "SnoozeMinutes=5";
+    }
+
+    void snoozeMinutesIsReadInRangeAndWrittenWhenChanged()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, read);
+        QFETCH(int, changeTo);
+        QFETCH(QString, written);
+        writeAll(m_path, settings);
+        {
+            Program program;
+            QCOMPARE(program.settings->snoozeMinutes(), read);
+            if (changeTo) {
+                auto *edit = program.settings->findChild<QSpinBox *>(QStringLiteral("ED_SnoozeMinutes"));
+                QVERIFY(edit);
+                edit->setValue(changeTo);
+                QCOMPARE(program.settings->snoozeMinutes(), changeTo);
+            }
+        }
+        const QString saved = QString::fromUtf8(readAll(m_path));
+        if (written.isEmpty())
+            QVERIFY2(!saved.contains(QStringLiteral("SnoozeMinutes")), qPrintable(saved));
+        else
+            QVERIFY2(saved.contains(written + QLatin1Char('\n')), qPrintable(saved));
         QVERIFY(errors().isEmpty());
     }
 

@@ -124,6 +124,9 @@ desk_init()
     export NO_AT_BRIDGE=1
     export TZ=${DESK_TZ:-UTC}
     export LC_ALL=C.UTF-8 LANG=C.UTF-8
+    # The program takes its language from LANGUAGE before the locale: a
+    # developer's own would turn its titles into another language.
+    unset LANGUAGE
     export PULSE_SERVER=unix:$DESK_TMP/no-sound-server
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY DISPLAY SESSION_MANAGER

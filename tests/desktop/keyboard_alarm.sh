@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# keyboard_alarm.sh PROGRAM [LANGUAGE]
+# The road of one alarm with the keyboard alone, in English or in German
+# (LANGUAGE=de, as on a German desktop): no mouse click anywhere. The window
+# manager gives the clock window the focus, as Alt+Tab would; Shift+F10 opens
+# its menu, the mnemonic of Preferences opens the dialog, the mnemonic of Add
+# opens the new alarm, its start time is typed, Visual and the message are
+# reached by their mnemonics, the mnemonic of Save saves it and Escape closes
+# the dialog. At the faked time the pop-up appears and Enter closes it; at the
+# end the alarm is in the settings file as typed. Screenshots of the menu, the
+# dialog's two pages and the pop-up are kept in the test's artifacts.
+source "$(dirname "$0")/lib.sh"
+desk_init "$1"
+language=${2:-en}
+desk_start_x
+
+# The first-start alarm's picture, found in the working folder.
+convert -size 64x48 xc:orange "BMP3:$DESK_WORKDIR/Alarm.bmp" || desk_fail "cannot make the picture"
+
+case $language in
+en)
+    preferences_title='^Restiq Alarm Preferences$'
+    key_preferences=p key_add=alt+a key_visual=alt+v key_message=alt+g key_save=alt+s
+    ;;
+de)
+    DESK_APP_ENV=(LANGUAGE=de LANG=de_DE.UTF-8 LC_ALL=)
+    preferences_title='^Restiq-Alarm-Einstellungen$'
+    key_preferences=e key_add=alt+h key_visual=alt+r key_message=alt+n key_save=alt+p
+    ;;
+*) desk_fail "no keys known for the language $language" ;;
+esac
+
+# Keys go to whatever has the keyboard focus, as a user's do: no window is
+# activated between them.
+keys() { xdotool key --clearmodifiers --delay 80 "$@" 2>/dev/null; }
+typed() { xdotool type --clearmodifiers --delay 40 "$1" 2>/dev/null; }
+
+# Monday 4 March 2024, half a minute before the alarm the user is about to set for
+# 12:00 (Monday is one of a new alarm's days).
+desk_faketime '2024-03-04 11:59:30'
+desk_start_app
+main=$(desk_wait_window "$DESK_APP_PID" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$') \
+    || desk_fail "no main window (titles: $(for x in $(desk_windows "$DESK_APP_PID"); do desk_title "$x"; echo -n ' / '; done))"
+desk_wait_state "$main" Normal || desk_fail "main window not shown"
+desk_activate "$main" || desk_fail "the clock window cannot be given the focus"
+
+# The menu opens under the focused control; a menu is a window of its own
+# that the window manager does not manage, so it shows in xdotool's list only.
+menu_windows() { xdotool search --onlyvisible --pid "$DESK_APP_PID" 2>/dev/null | wc -l; }
+before=$(menu_windows)
+keys shift+F10
+more_windows() { (( $(menu_windows) > before )); }
+desk_wait_until 10 more_windows || desk_fail "Shift+F10 opened no menu"
+desk_screenshot menu >/dev/null
+keys "$key_preferences"
+prefs=$(desk_wait_window "$DESK_APP_PID" "$preferences_title") \
+    || desk_fail "the menu's Preferences did not open the dialog"
+desk_wait_until 10 desk_is_active "$prefs" || desk_fail "the dialog did not get the focus"
+desk_screenshot preferences >/dev/null
+
+# Add: the editor opens with the hours of the start time ready for typing.
+keys "$key_add"
+sleep 0.5
+typed 12
+keys "$key_visual" "$key_message"
+typed "Stretch now"
+desk_screenshot alarm >/dev/null
+keys "$key_save"
+sleep 0.5
+keys Escape
+desk_wait_window_gone "$DESK_APP_PID" "$preferences_title" \
+    || desk_fail "Escape did not close the preferences dialog"
+
+# The pop-up is a second window titled like the program.
+popup_shown()
+{
+    local w
+    for w in $(desk_windows "$DESK_APP_PID"); do
+        [[ "$w" != "$main" && "$(desk_title "$w")" =~ ^Restiq\ Alarm$ ]] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+desk_wait_until 90 popup_shown >/dev/null || desk_fail "no pop-up by 12:00:30"
+popup=$(popup_shown)
+desk_wait_until 10 desk_is_active "$popup" || desk_fail "the pop-up did not get the focus"
+# Its OK takes keys from its first timer event on.
+sleep 1
+desk_screenshot popup >/dev/null
+keys Return
+desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm$' 10 || desk_fail "Enter did not close the pop-up"
+
+desk_close "$main"
+desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the main window was closed"
+count=$(desk_ini_value Settings AlarmCount) || desk_fail "no alarm count written"
+[[ "$count" == 2 ]] || desk_fail "expected 2 alarms in the settings file, found $count"
+found=0
+for n in 1 2; do
+    [[ "$(desk_ini_value "Alarm.$n" Message)" == "Stretch now" ]] && found=1
+done
+(( found )) || desk_fail "the typed alarm is not in the settings file: $(cat "$(desk_config_file)")"
+desk_pass

@@ -1,0 +1,401 @@
+#include "about/AboutBox.h"
+#include "alarm/AlarmSetting.h"
+#include "clock/AlarmForm.h"
+#include "clock/MainForm.h"
+#include "desktop/Translations.h"
+#include "platform/DateTime.h"
+#include "platform/DateTimeFormat.h"
+#include "settings/Settings.h"
+#include "settings/SettingsTestAccess.h"
+#include "support/MessageRecorder.h"
+#include "support/TestClock.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Sends a key as the keyboard does: to the widget that has the focus.
+void pressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The widgets Tab visits, from the one with the focus round to it again.
+QStringList tabCycle(QWidget *window)
+{
+    QStringList visited;
+    QWidget *first = QApplication::focusWidget();
+    if (!first)
+        return visited;
+    visited << first->objectName();
+    for (int i = 0; i < 100; ++i) {
+        pressKey(window, Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == first)
+            break;
+        visited << now->objectName();
+    }
+    return visited;
+}
+
+bool takesTab(const QWidget *widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+        && !widget->focusProxy() && !widget->objectName().isEmpty();
+}
+
+// The key of a text's mnemonic, as the user presses it with Alt.
+Qt::Key mnemonicKey(const QString &text);
+
+// The mnemonic letter of a text ("Re&peat" is 'p'), or none.
+QChar mnemonicOf(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (text.at(i + 1) != QLatin1Char('&'))
+                return text.at(i + 1).toLower();
+            ++i;
+        }
+    }
+    return {};
+}
+
+Qt::Key mnemonicKey(const QString &text)
+{
+    const QKeySequence sequence = QKeySequence::mnemonic(text);
+    return sequence.isEmpty() ? Qt::Key_unknown : sequence[0].key();
+}
+
+} // namespace
+
+// The program without a mouse: the clock window's commands and menu, every
+// control of the preferences dialog by Tab and by its mnemonic, and the
+// pop-up's buttons by Enter, Space and their mnemonics.
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuOpensFromTheKeyboard_data();
+    void menuOpensFromTheKeyboard();
+    void setupAndAboutByTabAndSpace_data();
+    void setupAndAboutByTabAndSpace();
+    void tabReachesEveryDialogControl_data();
+    void tabReachesEveryDialogControl();
+    void labelledControlsHaveTheirOwnMnemonic_data();
+    void labelledControlsHaveTheirOwnMnemonic();
+    void popupButtonsByKey_data();
+    void popupButtonsByKey();
+    void aboutBoxClosesFromTheKeyboard();
+
+private:
+    bool showActive(QWidget *window);
+    void openEditor();
+
+    QTemporaryDir m_home;
+    std::unique_ptr<MessageRecorder> m_messages;
+    std::unique_ptr<TSettings> m_settings;
+    std::unique_ptr<TMain_Form> m_clock;
+    std::unique_ptr<TAlarm_Form> m_popup;
+    std::unique_ptr<TFR_AboutBox> m_about;
+    std::unique_ptr<TAlarmSetting> m_alarm;
+};
+
+void TestKeyboard::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
+    QVERIFY(QDir::setCurrent(m_home.path()));
+    applyProgramDateTimeDefaults();
+    // The desktop's language (LANGUAGE=de runs this test in German): the
+    // mnemonics of every language must work and must not clash.
+    Translations::install(*qApp, QLocale::system().uiLanguages(), {QStringLiteral(RESTIQ_TRANSLATIONS_DIR)});
+}
+
+void TestKeyboard::init()
+{
+    TestClock::install(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
+    m_messages = std::make_unique<MessageRecorder>();
+    m_settings = std::make_unique<TSettings>();
+    m_clock = std::make_unique<TMain_Form>();
+    m_clock->setSettings(m_settings.get());
+    m_popup = std::make_unique<TAlarm_Form>(m_settings.get());
+    m_clock->setAlarmForm(m_popup.get());
+    m_about = std::make_unique<TFR_AboutBox>();
+    m_clock->setAboutBox(m_about.get());
+    m_alarm = std::make_unique<TAlarmSetting>();
+    m_alarm->Message = QStringLiteral("Time to stretch");
+    m_alarm->ShowDialog = true;
+    // Due tomorrow: no tick of the clock window fires it during a test.
+    m_alarm->NextDue = DateTime::Now() + 1;
+    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
+}
+
+void TestKeyboard::cleanup()
+{
+    m_popup.reset();
+    m_clock.reset();
+    m_about.reset();
+    m_settings.reset();
+    m_alarm.reset();
+    m_messages.reset();
+    TestClock::uninstall();
+}
+
+bool TestKeyboard::showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void TestKeyboard::openEditor()
+{
+    m_settings->findChild<QAbstractButton *>(QStringLiteral("BT_Add"))->click();
+}
+
+void TestKeyboard::menuOpensFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+}
+
+void TestKeyboard::menuOpensFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    QVERIFY(showActive(m_clock.get()));
+    pressKey(m_clock.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(m_clock->MN_Main->isVisible());
+    // The first command is ready for Enter; the arrows move on from it.
+    QCOMPARE(m_clock->MN_Main->activeAction(), m_clock->Minimize1);
+    // A mnemonic chooses a command: the one of Preferences opens them.
+    bool preferencesOpened = false;
+    QTimer::singleShot(0, this, [&] {
+        preferencesOpened = QApplication::activeModalWidget() == m_settings.get();
+        m_settings->reject();
+    });
+    QTest::keyClick(m_clock->MN_Main, mnemonicKey(m_clock->Settings1->text()));
+    QTRY_VERIFY(preferencesOpened);
+    QVERIFY(!m_clock->MN_Main->isVisible());
+}
+
+void TestKeyboard::setupAndAboutByTabAndSpace_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Setup") << "SpeedButton2" << "Settings";
+    QTest::newRow("About") << "SpeedButton3" << "FR_AboutBox";
+}
+
+void TestKeyboard::setupAndAboutByTabAndSpace()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+
+    QVERIFY(showActive(m_clock.get()));
+    const QStringList cycle = tabCycle(m_clock.get());
+    QVERIFY2(cycle.contains(button), qPrintable(cycle.join(QLatin1Char(' '))));
+    while (QApplication::focusWidget()->objectName() != button)
+        pressKey(m_clock.get(), Qt::Key_Tab);
+
+    QString opened;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            static_cast<QDialog *>(modal)->reject();
+        }
+    });
+    pressKey(m_clock.get(), Qt::Key_Space);
+    QTRY_COMPARE(opened, window);
+}
+
+void TestKeyboard::tabReachesEveryDialogControl_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::newRow("list page") << false;
+    QTest::newRow("alarm page") << true;
+}
+
+void TestKeyboard::tabReachesEveryDialogControl()
+{
+    QFETCH(bool, editor);
+
+    QVERIFY(showActive(m_settings.get()));
+    if (editor)
+        openEditor();
+    QWidget *page = m_settings->findChild<QStackedWidget *>(QStringLiteral("PC_Pages"))->currentWidget();
+    // A change enables Save, Revert and Cancel, so they are in the round too.
+    if (editor)
+        m_settings->findChild<QAbstractButton *>(QStringLiteral("CB_Monday"))->toggle();
+
+    const QStringList cycle = tabCycle(m_settings.get());
+    QStringList missed;
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        // A group of radio buttons is one stop: the arrows choose within it.
+        if (takesTab(control) && !cycle.contains(control->objectName())
+            && !(qobject_cast<QRadioButton *>(control) && !static_cast<QRadioButton *>(control)->isChecked()))
+            missed << control->objectName();
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("not reached: %1; cycle: %2")
+                                              .arg(missed.join(QLatin1Char(' ')), cycle.join(QLatin1Char(' ')))));
+
+    // The round goes through the page from top to bottom: each stop lies no
+    // higher than the group it follows, apart from the wrap at the end.
+    if (editor) {
+        QCOMPARE(cycle.first(), QStringLiteral("ED_TimeStart"));
+        QVERIFY(cycle.indexOf(QStringLiteral("CB_Sunday")) < cycle.indexOf(QStringLiteral("CB_Dialog")));
+        QVERIFY(cycle.indexOf(QStringLiteral("ED_Picture")) < cycle.indexOf(QStringLiteral("CB_Sound")));
+        QVERIFY(cycle.indexOf(QStringLiteral("BT_PlaySound")) < cycle.indexOf(QStringLiteral("BT_Save")));
+    } else {
+        QCOMPARE(cycle.first(), QStringLiteral("AlarmList"));
+        QVERIFY(cycle.indexOf(QStringLiteral("BT_Test")) < cycle.indexOf(QStringLiteral("CB_AlarmInFront")));
+    }
+}
+
+void TestKeyboard::labelledControlsHaveTheirOwnMnemonic_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::addColumn<QStringList>("without");
+    // The radio buttons carry the same words in both caption groups; their
+    // group's mnemonic takes the focus to them. The editor has one labelled
+    // control more than its words have letters: Cancel goes without.
+    QTest::newRow("list page") << false << QStringList{};
+    QTest::newRow("alarm page") << true << QStringList{QStringLiteral("BT_Cancel")};
+}
+
+void TestKeyboard::labelledControlsHaveTheirOwnMnemonic()
+{
+    QFETCH(bool, editor);
+    QFETCH(QStringList, without);
+
+    QVERIFY(showActive(m_settings.get()));
+    if (editor)
+        openEditor();
+    QWidget *page = m_settings->findChild<QStackedWidget *>(QStringLiteral("PC_Pages"))->currentWidget();
+
+    QMap<QChar, QString> owners;
+    QStringList missing;
+    QStringList clashes;
+    const auto check = [&](const QString &name, const QString &text) {
+        const QChar letter = mnemonicOf(text);
+        if (letter.isNull()) {
+            if (!without.contains(name))
+                missing << name;
+            return;
+        }
+        if (owners.contains(letter))
+            clashes << QStringLiteral("%1 and %2 on %3").arg(owners.value(letter), name, letter);
+        owners.insert(letter, name);
+    };
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        const bool hasWords = button->text().contains(QRegularExpression(QStringLiteral("\\w")));
+        if (button->isVisible() && hasWords && !qobject_cast<QRadioButton *>(button))
+            check(button->objectName(), button->text());
+    }
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->buddy())
+            check(label->objectName(), label->text());
+    }
+    for (QGroupBox *group : page->findChildren<QGroupBox *>()) {
+        if (group->isVisible() && !group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly).isEmpty())
+            check(group->objectName(), group->title());
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no mnemonic: ") + missing.join(QLatin1Char(' '))));
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+
+    // A mnemonic does what a click does: on the list, Add's adds an alarm.
+    if (!editor) {
+        const QString add = m_settings->findChild<QAbstractButton *>(QStringLiteral("BT_Add"))->text();
+        pressKey(m_settings.get(), mnemonicKey(add), Qt::AltModifier);
+        QTRY_COMPARE(m_settings->findChild<QStackedWidget *>(QStringLiteral("PC_Pages"))->currentWidget()->objectName(),
+                     QStringLiteral("TS_AlarmDetail"));
+    }
+}
+
+void TestKeyboard::popupButtonsByKey_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("OK by Enter") << "BT_OK" << int(Qt::Key_Enter) << int(Qt::NoModifier);
+    QTest::newRow("OK by Return") << "BT_OK" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("OK by Space") << "BT_OK" << int(Qt::Key_Space) << int(Qt::NoModifier);
+    // Key_unknown: the button's own mnemonic, whatever the language.
+    QTest::newRow("OK by its mnemonic") << "BT_OK" << int(Qt::Key_unknown) << int(Qt::AltModifier);
+    QTest::newRow("Snooze by its mnemonic") << "BT_Snooze" << int(Qt::Key_unknown) << int(Qt::AltModifier);
+    QTest::newRow("Snooze by Tab, Space") << "BT_Snooze" << int(Qt::Key_Tab) << int(Qt::NoModifier);
+}
+
+void TestKeyboard::popupButtonsByKey()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    auto *pressed = m_popup->findChild<QPushButton *>(button);
+    if (!pressed)
+        QSKIP("The pop-up has no such button in this build");
+    QSignalSpy clicks(pressed, &QAbstractButton::clicked);
+    m_popup->open();
+    QVERIFY(QTest::qWaitForWindowActive(m_popup.get()));
+    QTRY_VERIFY(m_popup->BT_OK->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), m_popup->BT_OK);
+
+    if (key == Qt::Key_Tab) {
+        // Tab from OK comes to Snooze, and Space presses it.
+        for (int i = 0; i < 5 && QApplication::focusWidget() != pressed; ++i)
+            pressKey(m_popup.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), pressed);
+        pressKey(m_popup.get(), Qt::Key_Space);
+    } else if (key == Qt::Key_unknown) {
+        const Qt::Key letter = mnemonicKey(pressed->text());
+        QVERIFY(letter != Qt::Key_unknown);
+        pressKey(m_popup.get(), letter, Qt::KeyboardModifiers(modifiers));
+    } else {
+        pressKey(m_popup.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
+    QTRY_VERIFY(!m_popup->isVisible());
+    QCOMPARE(clicks.count(), 1);
+}
+
+void TestKeyboard::aboutBoxClosesFromTheKeyboard()
+{
+    // The note takes the keyboard first; Tab leaves it for OK, Space presses OK.
+    m_about->open();
+    QVERIFY(QTest::qWaitForWindowActive(m_about.get()));
+    const QStringList cycle = tabCycle(m_about.get());
+    QVERIFY2(cycle.contains(QStringLiteral("SpeedButton1")), qPrintable(cycle.join(QLatin1Char(' '))));
+    while (QApplication::focusWidget()->objectName() != QLatin1String("SpeedButton1"))
+        pressKey(m_about.get(), Qt::Key_Tab);
+    pressKey(m_about.get(), Qt::Key_Space);
+    QTRY_VERIFY(!m_about->isVisible());
+    QCOMPARE(m_about->result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
