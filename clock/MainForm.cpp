@@ -232,6 +232,12 @@ QString TMain_Form::CaptionTitle(int mode)
     }
 }
 
+// What the taskbar and the tray tip show while the alarms are paused.
+QString TMain_Form::pausedUntilText() const
+{
+    return tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), m_pause.end()));
+}
+
 QString TMain_Form::remainingText() const
 {
     // The time from now to the next alarm's time of day, wrapped into one day:
@@ -266,7 +272,7 @@ void TMain_Form::TM_ClockTimer()
     const int taskbarMode = taskbarCaptionMode();
     if (paused && !CaptionTitle(taskbarMode).isEmpty()) {
         Application::instance().setTitle(
-            tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), m_pause.end())));
+            pausedUntilText());
     } else {
         Application::instance().setTitle(CaptionText(taskbarMode));
     }
@@ -443,7 +449,7 @@ void TMain_Form::showPauseState()
     Resume1->setEnabled(m_showsPause);
     if (m_showsPause) {
         TI_Icon->setIcon(TKwTrayIcon::greyed(m_trayIcon));
-        TI_Icon->setHint(tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), m_pause.end())));
+        TI_Icon->setHint(pausedUntilText());
     } else {
         TI_Icon->setIcon(m_trayIcon);
         TI_Icon->setHint(programName());

@@ -115,6 +115,7 @@ private:
     void updateIndicatorAccessibleName();
     void openMenuFromKeyboard();
     QString remainingText() const;
+    QString pausedUntilText() const;
     int windowCaptionMode() const;
     int taskbarCaptionMode() const;
     // The pause as the menu, the tray icon and its tip show it; run when it

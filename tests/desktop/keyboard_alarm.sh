@@ -71,17 +71,9 @@ keys Escape
 desk_wait_window_gone "$DESK_APP_PID" "$preferences_title" \
     || desk_fail "Escape did not close the preferences dialog"
 
-# The pop-up is a second window titled like the program.
-popup_shown()
-{
-    local w
-    for w in $(desk_windows "$DESK_APP_PID"); do
-        [[ "$w" != "$main" && "$(desk_title "$w")" =~ ^Restiq\ Alarm$ ]] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-desk_wait_until 90 popup_shown >/dev/null || desk_fail "no pop-up by 12:00:30"
-popup=$(popup_shown)
+# The pop-up is a second window titled like the program (the clock window's
+# title is the time left).
+popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 90) || desk_fail "no pop-up by 12:00:30"
 desk_wait_until 10 desk_is_active "$popup" || desk_fail "the pop-up did not get the focus"
 # Its OK takes keys from its first timer event on.
 sleep 1

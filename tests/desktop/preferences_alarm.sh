@@ -48,17 +48,9 @@ desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm Preferences$' \
 
 desk_record_start "$DESK_TMP/alarm.wav"
 
-# The pop-up is a second window titled like the program.
-popup_shown()
-{
-    local w
-    for w in $(desk_windows "$DESK_APP_PID"); do
-        [[ "$w" != "$main" && "$(desk_title "$w")" =~ ^Restiq\ Alarm$ ]] && { echo "$w"; return 0; }
-    done
-    return 1
-}
-desk_wait_until 60 popup_shown >/dev/null || desk_fail "no pop-up by 12:00:30"
-popup=$(popup_shown)
+# The pop-up is a second window titled like the program (the clock window's
+# title is the time left).
+popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 60) || desk_fail "no pop-up by 12:00:30"
 desk_screenshot popup >/dev/null
 
 # The sound starts as the alarm fires, just before the pop-up shows; record
