@@ -137,6 +137,9 @@ QByteArray write(const Contents &contents)
 {
     if (contents.translations.size() != contents.stringTables.size() || contents.translations.size() > 0xFFFF)
         return {};
+    // A fixed part without the signature would not read back.
+    if (contents.fixed.signature != FixedFileInfo().signature)
+        return {};
     QByteArray out(magic, 4);
     appendU32(out, 0); // the whole length, known at the end
     appendU16(out, formatVersion);

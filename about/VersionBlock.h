@@ -64,7 +64,8 @@ struct Contents
 };
 
 // The block for these contents; empty when they cannot be written (string
-// tables not matching the translations, a text or the whole too long).
+// tables not matching the translations, a fixed part without its signature,
+// a text or the whole too long).
 QByteArray write(const Contents &contents);
 
 // A block checked whole once, then answered from. Every length and count is

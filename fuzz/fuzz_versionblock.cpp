@@ -62,7 +62,10 @@ QByteArray keyFrom(FuzzedDataProvider &input)
 void writeAndRead(FuzzedDataProvider &input)
 {
     Contents contents;
-    // The signature stays the format's own; every other number is free.
+    // Mostly the format's own signature, so that most blocks get written;
+    // any other is refused. Every other number is free.
+    if (input.ConsumeIntegralInRange(0, 7) == 0)
+        contents.fixed.signature = input.ConsumeIntegral<quint32>();
     quint32 *numbers = &contents.fixed.structVersion;
     for (int i = 0; i < 12; ++i)
         numbers[i] = input.ConsumeIntegral<quint32>();
@@ -77,6 +80,8 @@ void writeAndRead(FuzzedDataProvider &input)
     }
 
     const QByteArray block = write(contents);
+    if (contents.fixed.signature != FixedFileInfo().signature)
+        FUZZ_CHECK(block.isEmpty());
     if (block.isEmpty())
         return;
     const std::optional<Parsed> parsed = Parsed::parse(block);

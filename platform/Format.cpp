@@ -10,14 +10,19 @@ bool isDigit(QChar ch)
     return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
-// Reads a decimal number at `at`; -1 when there is none.
+// The largest width, precision or argument index a directive may ask for.
+// No text this program shows comes near it; without a bound, one spoilt
+// directive such as "%999999999d" in a translation would ask for gigabytes.
+constexpr int MostCount = 4096;
+
+// Reads a decimal number at `at`, held to MostCount; -1 when there is none.
 int readNumber(const QString &text, int &at)
 {
     if (at >= text.size() || !isDigit(text.at(at)))
         return -1;
     int value = 0;
     while (at < text.size() && isDigit(text.at(at))) {
-        value = qMin(value * 10 + text.at(at).digitValue(), 1 << 20);
+        value = qMin(value * 10 + text.at(at).digitValue(), MostCount);
         ++at;
     }
     return value;
@@ -115,7 +120,7 @@ QString Format(const QString &format, std::initializer_list<QVariant> args)
                 QVariant count;
                 if (!takeArgument(count) || !isIntegral(count))
                     return false;
-                value = count.toInt();
+                value = qMin(count.toInt(), MostCount);
                 return true;
             }
             value = readNumber(format, i);

@@ -16,6 +16,7 @@
 //   x  an integer as upper-case hexadecimal digits, likewise ("%.4x" with
 //      1033 gives "0409"); a negative 32-bit value shows its two's complement
 // A width pads the result with blanks on the left, or on the right after "-".
+// A width or precision above 4096 counts as 4096.
 // "%%" gives one "%". "*" for width or precision takes it from the next
 // argument. Arguments are used in order; "index:" moves to that argument.
 // A directive without a matching argument or with an unknown type is copied

@@ -76,6 +76,11 @@ void TestVersionBlock::writtenBlockAnswersEveryQuery()
     QCOMPARE(parsed->query(QStringLiteral("\\StringFileInfo\\\\CompanyName")), std::nullopt);
     QCOMPARE(parsed->query(QStringLiteral("\\StringFileInfo\\041104E4\\CompanyName")), std::nullopt);
     QCOMPARE(parsed->query(QStringLiteral("\\Elsewhere")), std::nullopt);
+
+    // Contents that would not read back are not written at all.
+    Contents withoutSignature = twoTranslations();
+    withoutSignature.fixed.signature = 0;
+    QCOMPARE(write(withoutSignature), QByteArray());
 }
 
 void TestVersionBlock::damagedBlockGivesNothing_data()

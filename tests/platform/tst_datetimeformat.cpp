@@ -98,6 +98,12 @@ private Q_SLOTS:
         QTest::newRow("argument index") << "%1:s %0:s" << QVariantList{QStringLiteral("a"), QStringLiteral("b")}
                                         << "b a";
         QTest::newRow("missing argument copied") << "%d and %d" << QVariantList{1} << "1 and %d";
+        // A spoilt width must not ask for gigabytes.
+        const QString widest = QString(4095, QLatin1Char(' ')) + QLatin1Char('5');
+        QTest::newRow("huge width held") << "%999999999d" << QVariantList{5} << widest;
+        QTest::newRow("huge * width held") << "%*d" << QVariantList{1 << 30, 5} << widest;
+        QTest::newRow("huge precision held") << "%.99999999d" << QVariantList{5}
+                                             << QString(4095, QLatin1Char('0')) + QLatin1Char('5');
     }
 
     void formatStrings()
