@@ -28,6 +28,7 @@ DESK_EXIT_CODE=""
 DESK_FAKETIME=""
 DESK_SINK=""
 DESK_RECORD_PID=""
+DESK_SANITIZER_DIR=""
 DESK_TEST_NAME=${DESK_TEST_NAME:-$(basename "${BASH_SOURCE[1]:-$0}" .sh)}
 
 desk_log() { printf '[%s] %s\n' "$DESK_TEST_NAME" "$*" >&2; }
@@ -45,6 +46,33 @@ desk_fail()
         sed 's/^/    /' "$DESK_TMP/app.log" >&2
     fi
     exit 1
+}
+
+# desk_sanitizer_reports: in a sanitized build, shows every report the
+# sanitizers made for a process of this test and returns 1; returns 0 when
+# there is none. AddressSanitizer's and LeakSanitizer's reports go to files
+# (each also kept in $DESK_ARTIFACTS) rather than to the processes' output,
+# so that no test that reads or discards an output can hide one.
+desk_sanitizer_reports()
+{
+    [[ -n "$DESK_SANITIZER_DIR" && -d "$DESK_SANITIZER_DIR" ]] || return 0
+    local report found=0
+    for report in "$DESK_SANITIZER_DIR"/report.*; do
+        [[ -s "$report" ]] || continue
+        found=1
+        desk_log "sanitizer report ${report##*/}:"
+        sed 's/^/    /' "$report" >&2
+        cp "$report" "$DESK_ARTIFACTS/sanitizer-${report##*/}" 2>/dev/null
+    done
+    # g++'s UndefinedBehaviorSanitizer always writes to standard error (and
+    # ends the process, which its test sees): the program's output is read.
+    if [[ -s "$DESK_TMP/app.log" ]] \
+        && grep -qE '^==[0-9]+==ERROR: |: runtime error: ' "$DESK_TMP/app.log"; then
+        found=1
+        desk_log "sanitizer report in the program's output:"
+        sed 's/^/    /' "$DESK_TMP/app.log" >&2
+    fi
+    return "$found"
 }
 
 # desk_skip MESSAGE: ends the test as skipped (CTest's SKIP_RETURN_CODE 77).
@@ -91,6 +119,11 @@ desk_cleanup()
     for (( i=${#DESK_PIDS[@]}-1; i>=0; i-- )); do
         desk_stop_pid "${DESK_PIDS[$i]}"
     done
+    # Checked after every process has ended: a leak is reported at the exit.
+    if ! desk_sanitizer_reports; then
+        desk_log "FAIL: a sanitizer found a fault"
+        status=1
+    fi
     [[ -n "$DESK_TMP" && -d "$DESK_TMP" ]] && rm -rf "$DESK_TMP"
     exit "$status"
 }
@@ -130,6 +163,14 @@ desk_init()
     export PULSE_SERVER=unix:$DESK_TMP/no-sound-server
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY DISPLAY SESSION_MANAGER
+    # A sanitized build (RESTIQ_SANITIZED=1, set by CTest): every sanitized
+    # process of the test writes its reports into a folder of the test's own,
+    # report.<pid>, which the end of the test checks.
+    if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then
+        DESK_SANITIZER_DIR=$DESK_TMP/sanitizer
+        mkdir -p "$DESK_SANITIZER_DIR"
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$DESK_SANITIZER_DIR/report"
+    fi
     cd "$DESK_WORKDIR" || exit 1
     if [[ -n "$DESK_PROGRAM" && ! -x "$DESK_PROGRAM" ]]; then
         desk_fail "program not found: $DESK_PROGRAM"

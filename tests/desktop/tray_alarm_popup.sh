@@ -25,7 +25,13 @@ desk_start_x
     echo 'ShowDialog=1'
 } | desk_write_config
 
-desk_faketime '2024-03-06 14:29:50'
+# A sanitized program takes longer to start: an alarm already past when the
+# settings are read is moved on without a pop-up, so it starts earlier.
+if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then
+    desk_faketime '2024-03-06 14:29:40'
+else
+    desk_faketime '2024-03-06 14:29:50'
+fi
 desk_start_app
 main=$(desk_wait_window "$DESK_APP_PID" '^0:[0-9]{2}$') || desk_fail "no clock window counting down"
 desk_wait_state "$main" Normal || desk_fail "clock window not shown"

@@ -46,10 +46,16 @@ alarm_file()
 }
 
 # fire NAME: starts the program a few seconds before 10:00 on Monday 4 March
-# 2024 and waits for the pop-up; sets $main and $popup.
+# 2024 and waits for the pop-up; sets $main and $popup. A sanitized program
+# takes longer to start than those seconds: an alarm already past when the
+# settings are read is moved on without a pop-up, so it starts earlier.
 fire()
 {
-    desk_faketime '2024-03-04 09:59:57'
+    if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then
+        desk_faketime '2024-03-04 09:59:45'
+    else
+        desk_faketime '2024-03-04 09:59:57'
+    fi
     desk_start_app
     main=$(desk_wait_window "$DESK_APP_PID" '^[0-9:]+$') || desk_fail "$1: no clock window"
     # The pop-up is titled exactly "Restiq Alarm"; the clock window shows the time.
