@@ -104,7 +104,11 @@ void TAlarmSetting::ResetAlarm()
 
 bool TAlarmSetting::IsDue() const
 {
-    const TDateTime now = DateTime::Now();
+    return IsDue(DateTime::Now());
+}
+
+bool TAlarmSetting::IsDue(TDateTime now) const
+{
     if (isSnoozed() && now > m_snoozedUntil)
         return true;
     return (hasChosenDay(*this) || m_armedForTest) && now > NextDue;

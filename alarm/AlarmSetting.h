@@ -60,6 +60,9 @@ public:
     void ComputeNextDue();
     void ResetAlarm();
     bool IsDue() const;
+    // Whether it is due at that moment: the tick asks this and chooses the
+    // next alarm with one reading of the clock.
+    bool IsDue(TDateTime now) const;
 
     // Makes the alarm fall due half a second from now, as the preferences'
     // Test does, whatever its days: a user testing an alarm with no day

@@ -7,6 +7,14 @@
 
 TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
 {
+    return FindNextAlarm(list, DateTime::Now());
+}
+
+TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list, TDateTime now)
+{
+    // One reading of the clock for the whole list: reading it costs a local
+    // time conversion, which paid once per alarm made a tick with thousands
+    // of alarms slow; and every alarm is judged against the same moment.
     TAlarmSetting *next = nullptr;
     for (const AlarmListEntry &entry : list) {
         TAlarmSetting *alarm = entry.alarm;
@@ -15,7 +23,6 @@ TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
         // unless the user is testing it.
         if (!entry.checked || !alarm)
             continue;
-        const TDateTime now = DateTime::Now();
         // A snoozed firing that is already past was not fired: another alarm
         // fell due with it, or the computer slept through it. Like a missed
         // regular firing it is dropped, so a wake-up shows one pop-up, not a

@@ -88,7 +88,15 @@ int measureOnce(int alarms, qint64 claimedCount)
     const double wall = timer.nsecsElapsed() / 1e6;
     const double cpu = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
     const qint64 after = residentKiB();
-    std::printf("%d %.2f %.2f %lld %lld %d\n", dialog->alarmCount(), wall, cpu, after - before, after, boxes);
+    // The part of a tick that grows with the list: choosing the next alarm,
+    // as the clock window does every second. The mean of many choices.
+    constexpr int choices = 200;
+    timer.restart();
+    for (int n = 0; n < choices; ++n)
+        dialog->FindNextAlarm();
+    const double choiceMs = timer.nsecsElapsed() / 1e6 / choices;
+    std::printf("%d %.2f %.2f %lld %lld %d %.4f\n", dialog->alarmCount(), wall, cpu, after - before, after, boxes,
+                choiceMs);
     // The dialog writes the file back when it goes; that is not measured here.
     dialog.reset();
     return 0;
@@ -102,6 +110,7 @@ struct Figures
     qint64 listKiB = 0;
     qint64 totalKiB = 0;
     int boxes = 0;
+    double choiceMs = 0;
     bool ok = false;
 };
 
@@ -119,7 +128,7 @@ Figures measureInChild(const QString &program, int alarms, qint64 claimedCount, 
             return best;
         }
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (values.size() != 6)
+        if (values.size() != 7)
             return best;
         Figures f;
         f.listed = values[0].toInt();
@@ -128,6 +137,7 @@ Figures measureInChild(const QString &program, int alarms, qint64 claimedCount, 
         f.listKiB = values[3].toLongLong();
         f.totalKiB = values[4].toLongLong();
         f.boxes = values[5].toInt();
+        f.choiceMs = values[6].toDouble();
         f.ok = true;
         if (!best.ok || f.wall < best.wall)
             best = f;
@@ -148,9 +158,10 @@ int main(int argc, char **argv)
 
     std::printf("Start-up with many alarms: the preferences dialog reads the settings file and lists its\n"
                 "alarms. Best of three runs, each in a fresh process. ms: wall-clock; cpu ms: processor\n"
-                "time; list MiB: resident memory the dialog added; total MiB: the process afterwards.\n\n");
-    std::printf("%10s %10s %8s | %9s %9s %9s | %9s %9s\n", "alarms", "claimed", "listed", "ms", "cpu ms",
-                "us/alarm", "list MiB", "total MiB");
+                "time; list MiB: resident memory the dialog added; total MiB: the process afterwards;\n"
+                "next ms: one choice of the next alarm, the part of a tick that grows with the list.\n\n");
+    std::printf("%10s %10s %8s | %9s %9s %9s | %9s %9s | %8s\n", "alarms", "claimed", "listed", "ms", "cpu ms",
+                "us/alarm", "list MiB", "total MiB", "next ms");
     struct Case
     {
         int alarms;
@@ -171,8 +182,8 @@ int main(int argc, char **argv)
         const double us = f.listed > 0 ? f.cpu * 1000 / f.listed : 0;
         if (i < 3)
             perAlarm[i] = us;
-        std::printf("%10d %10lld %8d | %9.1f %9.1f %9.1f | %9.2f %9.2f%s\n", c.alarms, c.claimed, f.listed, f.wall,
-                    f.cpu, us, f.listKiB / 1024.0, f.totalKiB / 1024.0,
+        std::printf("%10d %10lld %8d | %9.1f %9.1f %9.1f | %9.2f %9.2f | %8.3f%s\n", c.alarms, c.claimed, f.listed,
+                    f.wall, f.cpu, us, f.listKiB / 1024.0, f.totalKiB / 1024.0, f.choiceMs,
                     f.boxes ? "  (one message to the user)" : "");
     }
     if (perAlarm[1] > 0 && perAlarm[2] > 0)

@@ -284,7 +284,12 @@ void TMain_Form::TM_ClockTimer()
     // due moments brings one pop-up, not a burst, and after a jump back the
     // time left is counted from the new time.
     if (m_settings) {
-        if (TAlarmSetting *due = m_settings->nextAlarm(); due && due->IsDue()) {
+        // One reading for both questions: an alarm found not yet due must not
+        // fall due between them, or it would be moved on without firing.
+        const TDateTime now = DateTime::Now();
+        bool fired = false;
+        if (TAlarmSetting *due = m_settings->nextAlarm(); due && due->IsDue(now)) {
+            fired = true;
             if (paused) {
                 // Silenced: moved on to its next firing as if it had fired.
                 due->FiringDone();
@@ -302,7 +307,12 @@ void TMain_Form::TM_ClockTimer()
                     due->CancelSnooze();
             }
         }
-        m_settings->FindNextAlarm();
+        // After a firing the pop-up may have stood open a while: what fell
+        // due meanwhile is judged by the clock as it is now.
+        if (fired)
+            m_settings->FindNextAlarm();
+        else
+            m_settings->FindNextAlarm(now);
     }
     armClockTimer();
 }

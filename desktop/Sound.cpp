@@ -1,140 +1,63 @@
 #include "Sound.h"
 
-#include "SoundFile.h"
-#include "SoundStream.h"
+#include "SoundModule.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QMediaDevices>
-#include <QPointer>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QStringList>
 #include <QThread>
-#include <QTimer>
 
 #include <cstdio>
-#include <memory>
+
+// The player lives in a module of its own, loaded at the first sound: Qt
+// Multimedia, the sound server's client and the decoders would otherwise be
+// mapped, relocated and set up at every start, making the program slower to
+// show its window and larger all day, for a sound that may never play.
 
 namespace {
 
-// The richest format the device takes that keeps the file's rate and
-// channels; failing that, the device's own channel count at the file's rate;
-// failing that, whatever the device prefers (the stream converts to it).
-QAudioFormat outputFormatFor(const QAudioDevice &device, int sampleRate, int channelCount)
+QString moduleFileOverride;
+
+QStringList moduleCandidates()
 {
-    const QAudioFormat::SampleFormat sampleFormats[] = {QAudioFormat::Float, QAudioFormat::Int32,
-                                                        QAudioFormat::Int16, QAudioFormat::UInt8};
-    const QAudioFormat preferred = device.preferredFormat();
-    for (const int channels : {channelCount, preferred.channelCount()}) {
-        for (const QAudioFormat::SampleFormat sampleFormat : sampleFormats) {
-            QAudioFormat format;
-            format.setSampleRate(sampleRate);
-            format.setChannelCount(channels);
-            format.setSampleFormat(sampleFormat);
-            if (format.isValid() && device.isFormatSupported(format))
-                return format;
-        }
-    }
-    return preferred;
+    if (!moduleFileOverride.isEmpty())
+        return {moduleFileOverride};
+    const QString fileName = QStringLiteral("restiq-alarm-sound.so");
+    const QString binary = QCoreApplication::applicationDirPath();
+    return {
+        // Beside the binary: the build tree, and a program unpacked anywhere.
+        binary + QLatin1Char('/') + fileName,
+        // An installed tree moved as a whole keeps its folders side by side.
+        QDir::cleanPath(binary + QStringLiteral("/" RESTIQ_SOUND_MODULE_FROM_BINARY "/") + fileName),
+        QStringLiteral(RESTIQ_INSTALL_SOUND_MODULE_DIR "/") + fileName,
+    };
 }
 
-// Plays one sound at a time; a new one replaces the one that is playing, as a
-// second alarm should: two alarms never talk over each other.
-class SoundPlayer final : public QObject
+// The module's entry; loaded once, and tried again at the next sound when
+// it could not be loaded.
+SoundEntry soundEntry(QString *reason)
 {
-    Q_DECLARE_TR_FUNCTIONS(Sound)
-
-public:
-    explicit SoundPlayer(QObject *parent) : QObject(parent)
-    {
-        m_finishTimer.setSingleShot(true);
-        connect(&m_finishTimer, &QTimer::timeout, this, &SoundPlayer::stop);
+    static SoundEntry entry = nullptr;
+    if (entry)
+        return entry;
+    QStringList failures;
+    for (const QString &candidate : moduleCandidates()) {
+        if (!QFile::exists(candidate))
+            continue;
+        // Never unloaded: the player it makes lives until the program ends.
+        QLibrary module(candidate);
+        entry = reinterpret_cast<SoundEntry>(module.resolve(RESTIQ_SOUND_ENTRY));
+        if (entry)
+            return entry;
+        failures << module.errorString();
     }
-
-    ~SoundPlayer() override { stop(); }
-
-    QString play(const QString &path)
-    {
-        stop();
-
-        auto file = std::make_unique<SoundFile>();
-        if (!file->open(path))
-            return file->errorString();
-
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return tr("no sound output is available");
-        const QAudioFormat format =
-            outputFormatFor(device, file->sampleRate(), file->channelCount());
-        if (!format.isValid())
-            return tr("the sound output takes no format the sound can be converted to");
-
-        auto *sink = new QAudioSink(device, format, this);
-        // A buffer long enough to ride out a busy moment of the program (a
-        // pop-up being built) and short enough that the end of a sound is not
-        // waited for long.
-        sink->setBufferSize(int(format.bytesForDuration(500 * 1000)));
-        // The stream belongs to the sink, so that the sink never reads from
-        // a stream that is gone.
-        auto *stream = new SoundStream(std::move(file), format, sink);
-        connect(sink, &QAudioSink::stateChanged, this, [this, sink, stream](QAudio::State state) {
-            if (sink == m_sink && state == QAudio::IdleState && sink->error() == QAudio::NoError
-                && stream->atEnd()) {
-                finishAfterBuffer(sink);
-            }
-        });
-
-        // Without a sound server the sink fails here and now; with one it
-        // starts pulling frames from the stream on the event loop.
-        sink->start(stream);
-        if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
-            const QAudio::Error error = sink->error();
-            sink->deleteLater();
-            return error == QAudio::FatalError ? tr("the sound server cannot be reached")
-                                               : tr("the sound output cannot be opened");
-        }
-        m_sink = sink;
-        return QString();
-    }
-
-    void stop()
-    {
-        m_finishTimer.stop();
-        if (!m_sink)
-            return;
-        QAudioSink *sink = m_sink;
-        m_sink = nullptr;
-        sink->disconnect(this);
-        sink->stop();
-        // Deleting a sink can run the event loop; never do it inside the
-        // caller, which may be the sink's own signal or an alarm's firing.
-        sink->deleteLater();
-    }
-
-private:
-    // The sink reports the end as soon as the last frames are handed over,
-    // while its buffer still holds them; stopping it then would cut them off.
-    void finishAfterBuffer(QAudioSink *sink)
-    {
-        const qint64 buffered = sink->format().durationForBytes(sink->bufferSize()) / 1000;
-        m_finishTimer.start(int(buffered) + 250);
-    }
-
-    QPointer<QAudioSink> m_sink;
-    QTimer m_finishTimer;
-};
-
-// One player for the whole program, owned by the application object so that
-// it, its sinks and their streams go before the audio backend does.
-SoundPlayer *player()
-{
-    static QPointer<SoundPlayer> thePlayer;
-    if (!thePlayer) {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread())
-            return nullptr;
-        thePlayer = new SoundPlayer(app);
-    }
-    return thePlayer;
+    *reason = failures.isEmpty()
+                  ? QCoreApplication::translate("Sound", "the program's sound module is missing")
+                  : QCoreApplication::translate("Sound", "the program's sound module cannot be loaded (%1)")
+                        .arg(failures.join(QStringLiteral("; ")));
+    return nullptr;
 }
 
 } // namespace
@@ -144,14 +67,21 @@ namespace Sound {
 QString playFile(const QString &path)
 {
     QString reason;
-    if (SoundPlayer *soundPlayer = player())
-        reason = soundPlayer->play(path);
-    else
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
         reason = QCoreApplication::translate("Sound", "sounds play only on the program's main thread");
+    } else if (const SoundEntry entry = soundEntry(&reason)) {
+        entry(path, &reason);
+    }
     if (!reason.isEmpty())
         std::fprintf(stderr, "%s\n",
                      qPrintable(QCoreApplication::translate("Sound", "Cannot play the sound %1: %2").arg(path, reason)));
     return reason;
+}
+
+void setModuleFile(const QString &path)
+{
+    moduleFileOverride = path;
 }
 
 } // namespace Sound

@@ -18,4 +18,10 @@ namespace Sound {
 // written to standard error with the path.
 QString playFile(const QString &path);
 
+// The player is a module loaded at the first sound, found beside the binary
+// or in the installed program's library folder. A test program, which lives
+// elsewhere in the build tree, names the module's file here before its first
+// sound; an empty path restores the search.
+void setModuleFile(const QString &path);
+
 } // namespace Sound

@@ -16,6 +16,8 @@ packages=(
   xvfb icewm xdotool wmctrl x11-utils imagemagick dbus
   # sound checks and a faked clock
   pulseaudio pulseaudio-utils sox libfaketime
+  # hostile settings files: the same binary junk in every run
+  openssl
   # the installed files and the Debian package: validators, SVG rendering, lintian
   desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian
   # fuzzing: clang with its libFuzzer and sanitizer runtimes

@@ -48,6 +48,30 @@ TAlarmListBox::TAlarmListBox(QWidget *parent)
             Q_EMIT userSelected();
     });
     connect(this, &QAbstractItemView::clicked, this, &TAlarmListBox::userSelected);
+
+    // The entries are read every second; walking thousands of items for
+    // them each time would cost more than the whole rest of a tick. They are
+    // copied once and copied again after the list or a check mark changed.
+    QAbstractItemModel *itemModel = model();
+    const auto stale = [this] { m_entriesStale = true; };
+    connect(itemModel, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(itemModel, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(itemModel, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(itemModel, &QAbstractItemModel::modelReset, this, stale);
+    connect(itemModel, &QAbstractItemModel::layoutChanged, this, stale);
+    connect(itemModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+                    m_entriesStale = true;
+            });
+}
+
+TAlarmListBox::~TAlarmListBox()
+{
+    // The base class deletes the model only after this object's members are
+    // gone, and the model announces that it empties itself: the handlers
+    // above must not run then.
+    model()->disconnect(this);
 }
 
 bool TAlarmListBox::sortsBefore(const QString &a, const QString &b)
@@ -123,13 +147,16 @@ void TAlarmListBox::selectRow(int row)
     setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
-std::vector<AlarmListEntry> TAlarmListBox::entries() const
+const std::vector<AlarmListEntry> &TAlarmListBox::entries() const
 {
-    std::vector<AlarmListEntry> result;
-    result.reserve(count());
-    for (int row = 0; row < count(); ++row)
-        result.push_back({alarmAt(row), isChecked(row)});
-    return result;
+    if (m_entriesStale) {
+        m_entries.clear();
+        m_entries.reserve(count());
+        for (int row = 0; row < count(); ++row)
+            m_entries.push_back({alarmAt(row), isChecked(row)});
+        m_entriesStale = false;
+    }
+    return m_entries;
 }
 
 void TAlarmListBox::keyPressEvent(QKeyEvent *event)

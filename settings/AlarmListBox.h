@@ -22,6 +22,7 @@ class TAlarmListBox final : public QListWidget
 
 public:
     explicit TAlarmListBox(QWidget *parent = nullptr);
+    ~TAlarmListBox() override;
 
     // Adds an item with the record's description at its sorted place and
     // takes the record over; returns the item's row.
@@ -41,8 +42,9 @@ public:
     // userSelected is not raised.
     void selectRow(int row);
 
-    // The items in list order, as the choice of the next alarm reads them.
-    std::vector<AlarmListEntry> entries() const;
+    // The items in list order, as the choice of the next alarm reads them;
+    // valid until the list or a check mark changes.
+    const std::vector<AlarmListEntry> &entries() const;
 
     // The order of the item texts: alphabetical, without regard to case.
     static bool sortsBefore(const QString &a, const QString &b);
@@ -59,4 +61,8 @@ protected:
 
 private:
     bool m_selectingByProgram = false;
+    // A copy of the items' records and check marks for entries(), made again
+    // after any change to the list's rows or check marks.
+    mutable std::vector<AlarmListEntry> m_entries;
+    mutable bool m_entriesStale = true;
 };

@@ -36,10 +36,11 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
 
+    // The editor page is made when it is first needed (editor()): many
+    // starts never open it, and its fields, preview and icons would cost
+    // every start time and memory.
     m_listPage = new AlarmListPage(m_pages);
-    m_editor = new AlarmEditor(m_pages);
     m_pages->addWidget(m_listPage);
-    m_pages->addWidget(m_editor);
     m_pages->setCurrentWidget(m_listPage);
 
     connect(m_listPage, &AlarmListPage::alarmSelected, this, &TSettings::AlarmListClick);
@@ -48,14 +49,6 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     connect(m_listPage, &AlarmListPage::removeClicked, this, &TSettings::BT_RemoveClick);
     connect(m_listPage, &AlarmListPage::testClicked, this, &TSettings::BT_TestClick);
     connect(m_listPage, &AlarmListPage::alarmInFrontToggled, this, &TSettings::CB_AlarmInFrontClick);
-    connect(m_editor, &AlarmEditor::repeatingToggled, this, &TSettings::CB_RepeatingClick);
-    connect(m_editor, &AlarmEditor::autoDismissToggled, this, &TSettings::CB_DismissClick);
-    connect(m_editor, &AlarmEditor::choosePictureClicked, this, &TSettings::BT_ChoosePictureClick);
-    connect(m_editor, &AlarmEditor::chooseSoundClicked, this, &TSettings::SB_ChooseSoundClick);
-    connect(m_editor, &AlarmEditor::playSoundClicked, this, &TSettings::BT_PlaySoundClick);
-    connect(m_editor, &AlarmEditor::saveClicked, this, &TSettings::BT_SaveClick);
-    connect(m_editor, &AlarmEditor::revertClicked, this, &TSettings::BT_RevertClick);
-    connect(m_editor, &AlarmEditor::cancelClicked, this, &TSettings::BT_CancelClick);
 
     // NextAlarm must never outlive its record, however an item leaves the
     // list; nor must the note of the alarm being added.
@@ -73,6 +66,23 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     FormCreate();
 }
 
+AlarmEditor *TSettings::editor()
+{
+    if (m_editor)
+        return m_editor;
+    m_editor = new AlarmEditor(m_pages);
+    m_pages->addWidget(m_editor);
+    connect(m_editor, &AlarmEditor::repeatingToggled, this, &TSettings::CB_RepeatingClick);
+    connect(m_editor, &AlarmEditor::autoDismissToggled, this, &TSettings::CB_DismissClick);
+    connect(m_editor, &AlarmEditor::choosePictureClicked, this, &TSettings::BT_ChoosePictureClick);
+    connect(m_editor, &AlarmEditor::chooseSoundClicked, this, &TSettings::SB_ChooseSoundClick);
+    connect(m_editor, &AlarmEditor::playSoundClicked, this, &TSettings::BT_PlaySoundClick);
+    connect(m_editor, &AlarmEditor::saveClicked, this, &TSettings::BT_SaveClick);
+    connect(m_editor, &AlarmEditor::revertClicked, this, &TSettings::BT_RevertClick);
+    connect(m_editor, &AlarmEditor::cancelClicked, this, &TSettings::BT_CancelClick);
+    return m_editor;
+}
+
 // The records go with the list items, which the list deletes with itself.
 // That happens after this destructor, among the child widgets, so the list
 // must no longer report to the dialog: its handlers would run on a dialog that
@@ -81,7 +91,8 @@ TSettings::~TSettings()
 {
     FormDestroy();
     m_listPage->disconnect(this);
-    m_editor->disconnect(this);
+    if (m_editor)
+        m_editor->disconnect(this);
     alarmList().model()->disconnect(this);
     m_nextAlarm = nullptr;
     m_newAlarm = nullptr;
@@ -208,6 +219,11 @@ void TSettings::FindNextAlarm()
     m_nextAlarm = ::FindNextAlarm(alarmList().entries());
 }
 
+void TSettings::FindNextAlarm(TDateTime now)
+{
+    m_nextAlarm = ::FindNextAlarm(alarmList().entries(), now);
+}
+
 TAlarmListBox &TSettings::alarmList() const
 {
     return m_listPage->alarms();
@@ -298,7 +314,7 @@ void TSettings::BT_EditClick()
     const int row = alarmList().selectedRow();
     if (row < 0)
         return;
-    m_editor->load(*alarmAt(row));
+    editor()->load(*alarmAt(row));
     m_pages->setCurrentWidget(m_editor);
     m_editor->focusFirstField();
 }
@@ -327,12 +343,12 @@ void TSettings::CB_AlarmInFrontClick()
 
 void TSettings::CB_RepeatingClick()
 {
-    m_editor->followRepeating();
+    editor()->followRepeating();
 }
 
 void TSettings::CB_DismissClick()
 {
-    m_editor->followAutoDismiss();
+    editor()->followAutoDismiss();
 }
 
 void TSettings::BT_SaveClick()
@@ -343,10 +359,10 @@ void TSettings::BT_SaveClick()
         // A new alarm, once saved, is an alarm like any other.
         if (&alarm == m_newAlarm)
             m_newAlarm = nullptr;
-        m_editor->saveInto(alarm);
+        editor()->saveInto(alarm);
         showListPage();
         alarm.ResetAlarm();
-        m_editor->markSaved();
+        editor()->markSaved();
         alarmList().setItemText(row, alarm.Describe());
         alarmList().selectRow(row);
         alarmList().setChecked(row, true);
@@ -360,7 +376,7 @@ void TSettings::BT_SaveClick()
 void TSettings::BT_RevertClick()
 {
     BT_EditClick();
-    m_editor->markReverted();
+    editor()->markReverted();
     if (!isEditingNewAlarm())
         showListPage();
 }
@@ -374,21 +390,21 @@ void TSettings::BT_CancelClick()
         return;
     }
     discardNewAlarm();
-    m_editor->markReverted();
+    editor()->markReverted();
     showListPage();
 }
 
 void TSettings::BT_ChoosePictureClick()
 {
-    m_editor->choosePicture();
+    editor()->choosePicture();
 }
 
 void TSettings::SB_ChooseSoundClick()
 {
-    m_editor->chooseSound();
+    editor()->chooseSound();
 }
 
 void TSettings::BT_PlaySoundClick()
 {
-    m_editor->playSound();
+    editor()->playSound();
 }

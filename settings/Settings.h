@@ -2,6 +2,7 @@
 
 #include "alarm/PictureStore.h"
 #include "desktop/Form.h"
+#include "platform/DateTime.h"
 
 #include <QStringList>
 
@@ -56,6 +57,8 @@ public:
     // The checked alarm due first, or nullptr; chosen by FindNextAlarm.
     TAlarmSetting *nextAlarm() const { return m_nextAlarm; }
     void FindNextAlarm();
+    // With "overdue" judged at that moment (see ::FindNextAlarm).
+    void FindNextAlarm(TDateTime now);
 
     // The alarm list: each row carries one record, which the list owns, and a
     // check mark that enables it. Every row has a record.
@@ -108,6 +111,8 @@ private:
     void Kw_IniAlarmsAfterSave();
 
     TAlarmListBox &alarmList() const;
+    // The editor page, made at its first use.
+    AlarmEditor *editor();
     void showListPage();
     void forgetNextAlarmIn(int firstRow, int lastRow);
 
@@ -136,5 +141,5 @@ private:
 
     QStackedWidget *m_pages = nullptr;
     AlarmListPage *m_listPage = nullptr;
-    AlarmEditor *m_editor = nullptr;
+    AlarmEditor *m_editor = nullptr;  // see editor()
 };

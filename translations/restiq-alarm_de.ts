@@ -426,6 +426,14 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>Cannot play the sound %1: %2</source>
         <translation>Der Klang %1 kann nicht abgespielt werden: %2</translation>
     </message>
+    <message>
+        <source>the program&apos;s sound module is missing</source>
+        <translation>das Tonmodul des Programms fehlt</translation>
+    </message>
+    <message>
+        <source>the program&apos;s sound module cannot be loaded (%1)</source>
+        <translation>das Tonmodul des Programms lässt sich nicht laden (%1)</translation>
+    </message>
 </context>
 <context>
     <name>SoundFile</name>

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void pauseSilencesAndShows();
     void clockJumps_data();
     void clockJumps();
+    void dueMomentWithinATick();
     void startAtLoginFollowsTheEntry();
 
 private:
@@ -414,6 +415,32 @@ void TestAllDay::clockJumps()
 
 // "Start at login" on the list page writes and removes the autostart entry,
 // and shows what the entry says each time the dialog opens.
+// Time passes while a tick runs. Wherever in the tick the due moment falls,
+// the alarm fires, in that tick or the next: a tick that found it not yet due
+// and then moved it on as overdue would skip it without a pop-up.
+void TestAllDay::dueMomentWithinATick()
+{
+    TAlarmSetting *alarm = addAlarm(QStringLiteral("once 10:00"));
+    // Well past the number of readings one tick makes, a millisecond apart.
+    for (int early = 0; early <= 40; ++early) {
+        TestClock::set(dt(4, 9, 59));
+        alarm->ResetAlarm();
+        m_settings->FindNextAlarm();
+        QCOMPARE(asDateTime(alarm->NextDue), dt(4, 10, 0));
+        m_popupsShown.clear();
+
+        TestClock::set(dt(4, 10, 0).addMSecs(-early));
+        TestClock::stepOnEachReading(1);
+        tick(2);
+        TestClock::stepOnEachReading(0);
+        QVERIFY2(m_popupsShown.size() == 1,
+                 qPrintable(QStringLiteral("%1 pop-ups when the tick began %2 ms early")
+                                .arg(m_popupsShown.size())
+                                .arg(early)));
+        QCOMPARE(asDateTime(alarm->NextDue), dt(5, 10, 0));
+    }
+}
+
 void TestAllDay::startAtLoginFollowsTheEntry()
 {
     const QString entry = AutostartEntry::path();

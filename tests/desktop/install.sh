@@ -33,6 +33,10 @@ done
 for file in "${required[@]}"; do
     [[ -f "$prefix/$file" && -s "$prefix/$file" ]] || desk_fail "not installed: $file"
 done
+# The sound module, in the program's folder of the library folder (lib/ or
+# lib/<multiarch>/, as the build was configured).
+[[ -n "$(find "$prefix/lib" -path '*/restiq-alarm/modules/restiq-alarm-sound.so' -type f -size +0 2>/dev/null)" ]] \
+    || desk_fail "not installed: the sound module restiq-alarm-sound.so"
 
 # Nothing lands outside the program's own places (a test program, a library,
 # a header, a second desktop entry would): the program's data folder may hold
@@ -43,6 +47,7 @@ while IFS= read -r file; do
         share/icons/hicolor/scalable/apps/restiq-alarm.svg) ;;
         share/icons/hicolor/*x*/apps/restiq-alarm.png) ;;
         share/restiq-alarm/*) ;;
+        lib/restiq-alarm/modules/restiq-alarm-sound.so | lib/*/restiq-alarm/modules/restiq-alarm-sound.so) ;;
         share/doc/restiq-alarm/copyright | share/doc/restiq-alarm/changelog.gz) ;;
         share/man/man1/restiq-alarm.1.gz) ;;
         *) desk_fail "installed where the program has no business: $file" ;;

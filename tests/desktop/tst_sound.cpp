@@ -199,6 +199,8 @@ class TestSound : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    // First: the module is loaded once, by the first sound that finds it.
+    void withoutTheModuleStaysSilent();
     void playsEveryLayout_data();
     void playsEveryLayout();
     void playsAgainAndReplaces();
@@ -221,6 +223,9 @@ private:
 
 void TestSound::initTestCase()
 {
+    // The player is a module the program finds beside itself; this test
+    // program lives elsewhere in the build tree.
+    Sound::setModuleFile(QStringLiteral(RESTIQ_SOUND_MODULE_FILE));
     QVERIFY(m_dir.isValid());
     QVERIFY(writeTone(path(QStringLiteral("tone.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 1.0)
                 .isEmpty());
@@ -275,6 +280,27 @@ void TestSound::checkSilent(const QString &file, const QString &recordingName)
     const Recording::Stats stats = recording.measure();
     QVERIFY2(stats.rms <= 0.001, qPrintable(QStringLiteral("%1 s, RMS %2").arg(stats.seconds)
                                                 .arg(stats.rms)));
+}
+
+void TestSound::withoutTheModuleStaysSilent()
+{
+    // A program installed without its sound module (or with a broken one)
+    // stays silent and says why, at every firing, and plays once the module
+    // is there.
+    for (const QString &module : {m_dir.filePath(QStringLiteral("missing.so")), path(QStringLiteral("garbage.wav"))}) {
+        Sound::setModuleFile(module);
+        for (int firing = 0; firing < 2; ++firing) {
+            StandardErrorCapture standardError;
+            const QString reason = Sound::playFile(path(QStringLiteral("tone.wav")));
+            if (reason.isEmpty() && firing == 0 && module.endsWith(QLatin1String("missing.so")))
+                QSKIP("the module was loaded by an earlier case");
+            QVERIFY2(reason.contains(QLatin1String("module")), qPrintable(reason));
+            QVERIFY2(standardError.text().contains(reason), qPrintable(standardError.text()));
+        }
+    }
+    Sound::setModuleFile(QStringLiteral(RESTIQ_SOUND_MODULE_FILE));
+    if (!sink().isEmpty())
+        checkPlayed(path(QStringLiteral("tone.wav")), QStringLiteral("after-module.wav"));
 }
 
 void TestSound::playsEveryLayout_data()

@@ -265,8 +265,11 @@ void TestAccessibility::describedWhereTheTextIsNotEnough()
     QFETCH(QString, objectName);
     QFETCH(QString, words);
     QWidget *control = m_clock->findChild<QWidget *>(objectName);
-    if (!control)
+    if (!control) {
+        // The dialog makes its editor page at the first Add or Edit.
+        m_settings->BT_AddClick();
         control = m_settings->findChild<QWidget *>(objectName);
+    }
     QVERIFY(control);
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(control);
     QVERIFY(!node->text(QAccessible::Name).isEmpty());

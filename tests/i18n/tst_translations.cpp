@@ -155,6 +155,8 @@ void TestTranslations::preferencesDialog()
 
     TSettings dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Restiq-Alarm-Einstellungen"));
+    // The dialog makes its editor page at the first Add or Edit.
+    dialog.BT_AddClick();
     QWidget *control = dialog.findChild<QWidget *>(objectName);
     QVERIFY(control);
     if (auto *button = qobject_cast<QAbstractButton *>(control))

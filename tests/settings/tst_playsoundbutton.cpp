@@ -7,6 +7,7 @@
 #include "support/TestClock.h"
 
 #include "alarm/AlarmSetting.h"
+#include "desktop/Sound.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ private:
 
 void tst_PlaySoundButton::initTestCase()
 {
+    // The sound module the program finds beside itself; this test program
+    // lives elsewhere in the build tree.
+    Sound::setModuleFile(QStringLiteral(RESTIQ_SOUND_MODULE_FILE));
     QVERIFY(m_files.isValid());
     QFile garbage(m_files.filePath(QStringLiteral("garbage.wav")));
     QVERIFY(garbage.open(QIODevice::WriteOnly));

@@ -140,7 +140,8 @@ TAlarmSetting *tst_SettingsDetailPage::editNewAlarm(const QString &pictureFile, 
 
 void tst_SettingsDetailPage::editLoadsEveryFieldOfTheAlarm()
 {
-    QVERIFY(!m_driver->isEnabled("BT_Save"));
+    // The editor page is made at the first Edit, with Save, Revert and
+    // Cancel greyed; loading the alarm is what enables them below.
     m_driver->clickRow(0);
     m_driver->click("BT_Edit");
     QVERIFY(m_driver->onDetailPage());
@@ -280,15 +281,12 @@ void tst_SettingsDetailPage::revertRestoresTheStoredValues()
 
 void tst_SettingsDetailPage::enablingRulesFollowRealStateChanges()
 {
-    // At start the repeat fields are greyed, while the dismiss time is not,
-    // although Auto Dismiss is clear.
-    QVERIFY(!m_driver->isEnabled("ED_Interval"));
-    QVERIFY(!m_driver->isEnabled("ED_TimeEnd"));
-    QVERIFY(m_driver->isEnabled("ED_Dismiss"));
-
-    // A new alarm leaves both check boxes clear: no state changes, no rule.
+    // The editor starts with the repeat fields greyed, while the dismiss
+    // time is not, although Auto Dismiss is clear; a new alarm leaves both
+    // check boxes clear: no state changes, no rule.
     editNewAlarm();
     QVERIFY(!m_driver->isEnabled("ED_Interval"));
+    QVERIFY(!m_driver->isEnabled("ED_TimeEnd"));
     QVERIFY(m_driver->isEnabled("ED_Dismiss"));
 
     m_driver->click("CB_Repeating");

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void enterAndDoubleClickOpenTheEditor();
     void escapeClosesTheDialogAndTheNextShowingOpensOnTheList();
     void removingTheNextAlarmChoosesAnotherAtOnce();
+    void theNextAlarmFollowsEveryChangeToTheList_data();
+    void theNextAlarmFollowsEveryChangeToTheList();
     void nextAlarmNeverOutlivesItsRecord();
     void testMakesACheckedAlarmDueWithinASecond();
     void testFiresAnAlarmWithNoDayChosen();
@@ -353,6 +355,71 @@ void tst_SettingsListPage::removingTheNextAlarmChoosesAnotherAtOnce()
     m_driver->click("BT_Remove");
     QCOMPARE(dialog.alarmCount(), 0);
     QCOMPARE(dialog.nextAlarm(), nullptr);
+}
+
+void tst_SettingsListPage::theNextAlarmFollowsEveryChangeToTheList_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the user checks an earlier alarm") << "user checks earlier" << "earlier";
+    QTest::newRow("the program checks an earlier alarm") << "program checks earlier" << "earlier";
+    QTest::newRow("the user unchecks the next alarm") << "user unchecks later" << "default";
+    QTest::newRow("an earlier alarm is added") << "add" << "added";
+    QTest::newRow("the next alarm is removed") << "remove later" << "default";
+}
+
+// The list is read afresh for every choice after a change, however it came:
+// the choice made a moment before must not stand.
+void tst_SettingsListPage::theNextAlarmFollowsEveryChangeToTheList()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    TSettings &dialog = *m_dialog;
+    const auto dueIn = [](std::unique_ptr<TAlarmSetting> alarm, TDateTime fromNow) {
+        alarm->SetDays(AlarmDays::All);
+        alarm->NextDue = DateTime::Now() + fromNow;
+        return alarm;
+    };
+    const auto rowOf = [&dialog](const TAlarmSetting *alarm) {
+        for (int row = 0; row < dialog.alarmCount(); ++row) {
+            if (dialog.alarmAt(row) == alarm)
+                return row;
+        }
+        return -1;
+    };
+    const auto pressSpaceOn = [this](int row) {
+        m_driver->clickRow(row);
+        QTest::keyClick(m_driver->list(), Qt::Key_Space);
+    };
+    // The default alarm comes on Monday; "later" within the hour; "earlier",
+    // unchecked, within the minute.
+    TAlarmSetting *defaultAlarm = dialog.alarmAt(0);
+    TAlarmSetting *later = dialog.alarmAt(dialog.addAlarm(dueIn(repeatingAlarm(9, QStringLiteral("later")), DateTime::OneHour), true));
+    TAlarmSetting *earlier = dialog.alarmAt(dialog.addAlarm(dueIn(repeatingAlarm(9, QStringLiteral("earlier")), DateTime::OneMinute), false));
+    dialog.FindNextAlarm();
+    QCOMPARE(dialog.nextAlarm(), later);
+
+    std::unique_ptr<TAlarmSetting> addedAlarm = dueIn(repeatingAlarm(9, QStringLiteral("added")), 30 * DateTime::OneSecond);
+    TAlarmSetting *added = addedAlarm.get();
+    if (change == QLatin1String("user checks earlier")) {
+        pressSpaceOn(rowOf(earlier));
+        QVERIFY(dialog.isAlarmChecked(rowOf(earlier)));
+    } else if (change == QLatin1String("program checks earlier")) {
+        dialog.setAlarmChecked(rowOf(earlier), true);
+    } else if (change == QLatin1String("user unchecks later")) {
+        pressSpaceOn(rowOf(later));
+        QVERIFY(!dialog.isAlarmChecked(rowOf(later)));
+    } else if (change == QLatin1String("add")) {
+        dialog.addAlarm(std::move(addedAlarm), true);
+    } else if (change == QLatin1String("remove later")) {
+        m_driver->clickRow(rowOf(later));
+        m_driver->click("BT_Remove");
+        QCOMPARE(rowOf(later), -1);
+    }
+    dialog.FindNextAlarm();
+    const QMap<QString, TAlarmSetting *> alarms{
+        {QStringLiteral("earlier"), earlier}, {QStringLiteral("default"), defaultAlarm}, {QStringLiteral("added"), added}};
+    QCOMPARE(dialog.nextAlarm(), alarms.value(expected));
 }
 
 // However an item leaves the list, NextAlarm is not left pointing at its

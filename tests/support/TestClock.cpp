@@ -38,3 +38,17 @@ void TestClock::advanceMSecs(qint64 msecs)
     Q_ASSERT(installed);
     installed->m_now = installed->m_now.addMSecs(msecs);
 }
+
+void TestClock::stepOnEachReading(qint64 msecs)
+{
+    Q_ASSERT(installed);
+    installed->m_step = msecs;
+}
+
+QDateTime TestClock::now() const
+{
+    const QDateTime reading = m_now;
+    if (m_step != 0)
+        m_now = m_now.addMSecs(m_step);
+    return reading;
+}

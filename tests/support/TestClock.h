@@ -18,6 +18,9 @@ public:
     static void set(int year, int month, int day, int hour, int minute, int second = 0, int msec = 0);
     static void advanceMSecs(qint64 msecs);
     static void advanceSecs(qint64 secs) { advanceMSecs(secs * 1000); }
+    // Moves the clock on by that much after every reading, as time passes
+    // while code runs; 0 (the default) stops it again.
+    static void stepOnEachReading(qint64 msecs);
 
     class Scope
     {
@@ -28,9 +31,10 @@ public:
     };
 
 protected:
-    QDateTime now() const override { return m_now; }
+    QDateTime now() const override;
 
 private:
     explicit TestClock(const QDateTime &start) : m_now(start) {}
-    QDateTime m_now;
+    mutable QDateTime m_now;
+    qint64 m_step = 0;
 };

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# A save of ten thousand alarms killed (SIGKILL, a crash or a power cut as
+# far as the program can tell) at any moment leaves the settings file either
+# exactly as it was before or exactly as the save meant to write it, never
+# cut or mixed, and no leftover file beside it; and the program reads what
+# was left.
+#
+# The program is ended by SIGTERM, as a session ends it. Its end is followed
+# from outside (save_kill.cpp) to find when the save begins (a file open in
+# the configuration folder) and when the file is replaced; then, two hundred
+# times, it is started on the old file and killed at a moment of that
+# stretch, from a little before the save begins until a little after the
+# program has ended, the moments spread evenly over it.
+source "$(dirname "$0")/lib.sh"
+desk_init "$1"
+save_kill=$2
+rounds=${3:-200}
+# A sanitized build starts several times slower; it is there to find
+# faults in memory, which a tenth of the kills shows as well.
+[[ "${RESTIQ_SANITIZED:-0}" == 1 && -z "${3:-}" ]] && rounds=20
+file=$(desk_config_file)
+
+# many_alarms COUNT: a settings file of COUNT alarms as written by hand:
+# some keys missing, so that the program's save writes another file.
+many_alarms()
+{
+    awk -v count="$1" 'BEGIN {
+        print "[Settings]"; print "ApplicationCaption=3"; print "WindowCaption=2"
+        print "AlarmCount=" count
+        for (n = 1; n <= count; ++n) print "Alarm" n "On=" (n % 3 ? 1 : 0)
+        for (n = 1; n <= count; ++n) {
+            print "[Alarm." n "]"
+            print "StartHour=" (8 + n % 4); print "StartMinute=" (n % 60)
+            print "EndHour=17"; print "EndMinute=0"; print "Repeating=1"
+            print "Interval=" (15 + n % 45); print "Message=Break number " n
+            print "Picture="; print "OnMonday=1"; print "OnWednesday=1"; print "OnFriday=1"
+        }
+    }'
+}
+
+only_the_file_left()
+{
+    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+    [[ -z "$others" ]] || desk_fail "left in the configuration folder ($1): $others"
+}
+
+desk_start_x
+old=$DESK_TMP/old.ini
+new=$DESK_TMP/new.ini
+many_alarms 10000 >"$old"
+
+start_on_old()
+{
+    cp "$old" "$DESK_TMP/next.ini" && mv "$DESK_TMP/next.ini" "$file"
+    start_on_file "$1"
+}
+
+start_on_file()
+{
+    : >"$DESK_TMP/app.log"
+    desk_start_app
+    local w
+    w=$(desk_wait_window "$DESK_APP_PID" '^.+$' 60) || desk_fail "no clock window with 10,000 alarms ($1)"
+    desk_wait_state "$w" Normal 60 || desk_fail "clock window not shown ($1)"
+}
+
+# The program's end writes the alarms and then, separately, the clock
+# window's place. An old file that already holds the place the program will
+# write makes the two writes give the same file, so that there is one new
+# file, not two.
+start_on_old "first end"
+desk_signal "$DESK_APP_PID" TERM
+desk_wait_exit "$DESK_APP_PID" 60 || desk_fail "still running 60 s after SIGTERM"
+sed -n '/^\[Clock\]/,$p' "$file" >>"$old"
+
+saving_from=() ended_at=()
+for run in 1 2 3; do
+    start_on_old "measured end $run"
+    read -r saving replaced ended < <("$save_kill" watch "$DESK_APP_PID" "$file") \
+        || desk_fail "the end could not be followed"
+    desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after its end was followed"
+    [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE after SIGTERM"
+    (( saving >= 0 && replaced > saving )) \
+        || desk_fail "no save seen (file open after $saving us, replaced after $replaced us)"
+    desk_log "end $run after SIGTERM: save begins at $(( saving / 1000 )) ms, file replaced at $(( replaced / 1000 )) ms, ended at $(( ended / 1000 )) ms"
+    if (( run == 1 )); then
+        cp "$file" "$new"
+    else
+        cmp -s "$file" "$new" || desk_fail "two ends from the same file wrote different files"
+    fi
+    cmp -s "$file" "$old" && desk_fail "the save wrote the old file again: the test would see nothing"
+    saving_from+=("$saving") ended_at+=("$ended")
+done
+# From before the earliest save began until after the latest end: an end
+# takes longer or shorter with the load on the machine.
+from=$(printf '%s\n' "${saving_from[@]}" | sort -n | head -n 1)
+to=$(printf '%s\n' "${ended_at[@]}" | sort -n | tail -n 1)
+from=$(( from * 4 / 5 ))
+to=$(( to + to / 10 ))
+
+found_old=0 found_new=0
+declare -A phases=()
+share=$(( (to - from) / rounds ))
+# Each round at a random point of its own share of the stretch, the shares
+# taken in random order, so that a change of load on the machine during the
+# test does not shift one end of the stretch.
+mapfile -t order < <(shuf -i 0-$(( rounds - 1 )))
+for (( round = 1; round <= rounds; ++round )); do
+    delay=$(( from + order[round - 1] * share + (RANDOM * 32768 + RANDOM) % (share + 1) ))
+    start_on_old "round $round"
+    phase=$("$save_kill" kill "$DESK_APP_PID" "$file" "$delay") || desk_fail "could not signal the program"
+    phases[$phase]=$(( ${phases[$phase]:-0} + 1 ))
+    desk_wait_exit "$DESK_APP_PID" 2>/dev/null || desk_fail "still running after SIGKILL"
+    if cmp -s "$file" "$old"; then
+        (( ++found_old ))
+    elif cmp -s "$file" "$new"; then
+        (( ++found_new ))
+    else
+        cp "$file" "$DESK_ARTIFACTS/broken-round-$round.ini"
+        desk_fail "killed $(( delay / 1000 )) ms after SIGTERM ($phase), the program left a file that is neither the old nor the new one (kept in $DESK_ARTIFACTS)"
+    fi
+    only_the_file_left "killed $(( delay / 1000 )) ms after SIGTERM ($phase)"
+done
+desk_log "killed $rounds times from $(( from / 1000 )) to $(( to / 1000 )) ms after SIGTERM: before the save ${phases[before]:-0}, while saving ${phases[saving]:-0}, after the file was replaced ${phases[replaced]:-0}, after the end ${phases[ended]:-0}; the old file was left $found_old times, the new one $found_new times"
+(( found_old > 0 && found_new > 0 )) || desk_fail "the kills did not spread over the save: both files must be found"
+(( ${phases[saving]:-0} >= rounds / 20 )) || desk_fail "too few kills while saving to tell anything"
+
+# The program reads the file the last kill left in full, and writes the new
+# file from it.
+start_on_file "read back"
+desk_signal "$DESK_APP_PID" TERM
+desk_wait_exit "$DESK_APP_PID" 60 || desk_fail "still running 60 s after SIGTERM"
+cmp -s "$file" "$new" || desk_fail "the last orderly end did not write the new file"
+
+desk_pass

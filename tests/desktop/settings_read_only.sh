@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The settings file lies where nothing may be written: its folder is a file
+# system mounted read-only (the new file cannot even be made), or the file
+# alone is mounted read-only over itself (the new file is made, but cannot
+# take the old one's place). Root writes through permission bits, so only a
+# read-only mount stops it; mounting takes root, and the test is skipped
+# where it cannot. Each way, closed by the user the program says "Unable to
+# write to <path>" in its error box, ended by SIGTERM it says so on standard
+# error, and the old file comes through byte for byte with nothing left
+# beside it.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/settings_file_lib.sh"
+desk_init "$1"
+folder=$XDG_CONFIG_HOME
+file=$(desk_config_file)
+message="Unable to write to $file"
+mounted=()
+unmount_all()
+{
+    local i
+    for (( i=${#mounted[@]}-1; i>=0; i-- )); do umount -l "${mounted[$i]}" 2>/dev/null; done
+    mounted=()
+}
+# The mounts go before the harness clears the test's folders away.
+trap 'status=$?; unmount_all; (exit $status); desk_cleanup' EXIT
+mount -t tmpfs -o size=1m,mode=0755 tmpfs "$folder" 2>/dev/null \
+    || desk_skip "cannot mount a file system here (it takes root)"
+mounted+=("$folder")
+desk_start_x
+
+write_settings()
+{
+    desk_write_config <<'EOF'
+; Kept by hand: the program must not lose these lines.
+[Settings]
+AlarmCount=1
+Alarm1On=1
+
+[Alarm.1]
+StartHour=10
+StartMinute=15
+EndHour=16
+EndMinute=0
+Repeating=1
+Interval=50
+Message=Walk to the window
+OnMonday=1
+OnWednesday=1
+OnFriday=1
+EOF
+}
+
+folder_read_only() { mount -o remount,ro "$folder"; }
+file_read_only()
+{
+    mount --bind "$file" "$file" && mounted+=("$file") && mount -o remount,ro,bind "$file"
+}
+
+file_as_it_was()
+{
+    cmp -s "$original" "$file" \
+        || desk_fail "the settings file changed ($1): $(diff "$original" "$file" 2>&1 | head -n 20 | paste -sd'|')"
+    local others; others=$(ls -A "$folder" | grep -vx 'RestiqAlarm.INI')
+    [[ -z "$others" ]] || desk_fail "left in the folder ($1): $others"
+}
+
+original=$DESK_TMP/original.ini
+for way in folder_read_only file_read_only; do
+    unmount_all
+    mount -t tmpfs -o size=1m,mode=0755 tmpfs "$folder" || desk_fail "cannot mount the folder again"
+    mounted+=("$folder")
+    write_settings
+    cp "$file" "$original"
+    "$way" || desk_skip "cannot make a read-only mount here ($way)"
+    touch "$file" 2>/dev/null && desk_fail "the file can still be written after $way"
+
+    # The user closes the clock window.
+    : >"$DESK_TMP/app.log"
+    desk_start_app
+    main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window ($way)"
+    desk_wait_state "$main" Normal || desk_fail "clock window not shown ($way)"
+    desk_close "$main"
+    settings_answer_error_boxes "$main" 2
+    boxes=$SETTINGS_BOXES
+    (( boxes >= 1 )) || desk_fail "the program ended without a word although it could not save ($way)"
+    for n in $(seq "$boxes"); do
+        mv "$DESK_ARTIFACTS/error-box-$n.png" "$DESK_ARTIFACTS/$way-error-box-$n.png"
+    done
+    desk_log "$way: $boxes error box(es), exit status $DESK_EXIT_CODE"
+    grep -qF "$message" "$DESK_TMP/app.log" && desk_fail "the failure went to standard error although boxes were shown ($way)"
+    file_as_it_was "$way, user close"
+
+    # The session ends the program: the same failures, on standard error.
+    : >"$DESK_TMP/app.log"
+    desk_start_app
+    main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the second start ($way)"
+    desk_wait_state "$main" Normal || desk_fail "clock window not shown at the second start ($way)"
+    desk_signal "$DESK_APP_PID" TERM
+    desk_wait_exit "$DESK_APP_PID" 5 || desk_fail "still running 5 s after SIGTERM ($way)"
+    reported=$(grep -cxF "$message" "$DESK_TMP/app.log")
+    (( reported == boxes )) \
+        || desk_fail "'$message' reported $reported times on standard error, expected $boxes as the boxes ($way)"
+    file_as_it_was "$way, SIGTERM"
+done
+
+desk_pass
