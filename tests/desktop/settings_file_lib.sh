@@ -181,3 +181,40 @@ settings_start_first_run()
         && desk_fail "a window titled '$(desk_title "$other")' at the start"
     return 0
 }
+
+# settings_expect_save_refused CLOCK MESSAGE [WAY]: the program cannot write
+# its settings file. Closed by the user (CLOCK is its clock window) it says
+# MESSAGE in one or more error boxes and nothing on standard error; started
+# again and ended by SIGTERM, with nobody there to answer a box, it says
+# MESSAGE on standard error as many times as there were boxes. After each end
+# the caller's file_as_it_was LABEL checks that nothing was changed. WAY names
+# the case in the messages and in the boxes' screenshots.
+settings_expect_save_refused()
+{
+    local main=$1 message=$2 way=${3:-}
+    local tag=${way:+ ($way)} prefix=${way:+$way, } boxes reported n
+    desk_close "$main"
+    settings_answer_error_boxes "$main" 2
+    boxes=$SETTINGS_BOXES
+    (( boxes >= 1 )) || desk_fail "the program ended without a word although it could not save$tag"
+    if [[ -n "$way" ]]; then
+        for n in $(seq "$boxes"); do
+            mv "$DESK_ARTIFACTS/error-box-$n.png" "$DESK_ARTIFACTS/$way-error-box-$n.png"
+        done
+    fi
+    desk_log "${prefix}$boxes error box(es), exit status $DESK_EXIT_CODE"
+    grep -qF "$message" "$DESK_TMP/app.log" \
+        && desk_fail "the failure went to standard error although boxes were shown$tag"
+    file_as_it_was "${prefix}user close"
+
+    : >"$DESK_TMP/app.log"
+    desk_start_app
+    main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the second start$tag"
+    desk_wait_state "$main" Normal || desk_fail "clock window not shown at the second start$tag"
+    desk_signal "$DESK_APP_PID" TERM
+    desk_wait_exit "$DESK_APP_PID" 5 || desk_fail "still running 5 s after SIGTERM$tag"
+    reported=$(grep -cxF "$message" "$DESK_TMP/app.log")
+    (( reported == boxes )) \
+        || desk_fail "'$message' reported $reported times on standard error, expected $boxes as the boxes$tag"
+    file_as_it_was "${prefix}SIGTERM"
+}

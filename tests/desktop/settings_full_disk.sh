@@ -54,28 +54,10 @@ file_as_it_was()
     [[ -z "$others" ]] || desk_fail "left on the disk ($1): $others"
 }
 
-# (a) The user closes the clock window.
+# The user closes the clock window: error boxes; then a second start is ended
+# by the session with SIGTERM: the same failures, on standard error.
 settings_start_first_run
 main=$SETTINGS_CLOCK
-desk_close "$main"
-
-settings_answer_error_boxes "$main" 2
-boxes=$SETTINGS_BOXES
-(( boxes >= 1 )) || desk_fail "the program ended without a word although it could not save"
-desk_log "$boxes error box(es), exit status $DESK_EXIT_CODE"
-grep -qF "$message" "$DESK_TMP/app.log" && desk_fail "the failure went to standard error although boxes were shown"
-file_as_it_was "user close"
-
-# (b) The session ends the program with SIGTERM: nobody is there to answer a
-# box, so each failure goes to standard error, as many as there were boxes.
-: >"$DESK_TMP/app.log"
-desk_start_app
-main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the second start"
-desk_wait_state "$main" Normal || desk_fail "clock window not shown at the second start"
-desk_signal "$DESK_APP_PID" TERM
-desk_wait_exit "$DESK_APP_PID" 5 || desk_fail "still running 5 s after SIGTERM"
-reported=$(grep -cxF "$message" "$DESK_TMP/app.log")
-(( reported == boxes )) || desk_fail "'$message' reported $reported times on standard error, expected $boxes (as the boxes)"
-file_as_it_was "SIGTERM"
+settings_expect_save_refused "$main" "$message"
 
 desk_pass

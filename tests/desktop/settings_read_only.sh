@@ -74,33 +74,13 @@ for way in folder_read_only file_read_only; do
     "$way" || desk_skip "cannot make a read-only mount here ($way)"
     touch "$file" 2>/dev/null && desk_fail "the file can still be written after $way"
 
-    # The user closes the clock window.
+    # The user closes the clock window: error boxes; then a second start is
+    # ended by the session with SIGTERM: the same failures, on standard error.
     : >"$DESK_TMP/app.log"
     desk_start_app
     main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window ($way)"
     desk_wait_state "$main" Normal || desk_fail "clock window not shown ($way)"
-    desk_close "$main"
-    settings_answer_error_boxes "$main" 2
-    boxes=$SETTINGS_BOXES
-    (( boxes >= 1 )) || desk_fail "the program ended without a word although it could not save ($way)"
-    for n in $(seq "$boxes"); do
-        mv "$DESK_ARTIFACTS/error-box-$n.png" "$DESK_ARTIFACTS/$way-error-box-$n.png"
-    done
-    desk_log "$way: $boxes error box(es), exit status $DESK_EXIT_CODE"
-    grep -qF "$message" "$DESK_TMP/app.log" && desk_fail "the failure went to standard error although boxes were shown ($way)"
-    file_as_it_was "$way, user close"
-
-    # The session ends the program: the same failures, on standard error.
-    : >"$DESK_TMP/app.log"
-    desk_start_app
-    main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the second start ($way)"
-    desk_wait_state "$main" Normal || desk_fail "clock window not shown at the second start ($way)"
-    desk_signal "$DESK_APP_PID" TERM
-    desk_wait_exit "$DESK_APP_PID" 5 || desk_fail "still running 5 s after SIGTERM ($way)"
-    reported=$(grep -cxF "$message" "$DESK_TMP/app.log")
-    (( reported == boxes )) \
-        || desk_fail "'$message' reported $reported times on standard error, expected $boxes as the boxes ($way)"
-    file_as_it_was "$way, SIGTERM"
+    settings_expect_save_refused "$main" "$message" "$way"
 done
 
 desk_pass
