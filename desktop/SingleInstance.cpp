@@ -10,9 +10,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMetaClassInfo>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -23,13 +22,17 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
 const QByteArray ActivateRequest = QByteArrayLiteral("activate");
+// Anything longer than a request is not one of ours.
+constexpr int LongestRequest = 64;
 
 // How long one request to come forward may take. A program that is busy
 // starting up answers a bus call only once its event loop runs; the call
@@ -102,6 +105,24 @@ void warn(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
+
+#ifdef Q_OS_UNIX
+// The address of a socket file, or false when the path is too long for one.
+bool socketAddress(const QByteArray &path, sockaddr_un &address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+QString lastError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+#endif
 
 } // namespace
 
@@ -220,13 +241,17 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
 
 void SingleInstance::stopListening()
 {
-    if (m_server) {
+#ifdef Q_OS_UNIX
+    if (m_socketFd >= 0) {
         // Removes the socket file while the lock is still held, so it can
         // never remove the socket of a program started after this one.
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
+        delete m_socketNotifier;
+        m_socketNotifier = nullptr;
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+        ::close(m_socketFd);
+        m_socketFd = -1;
     }
+#endif
     if (m_busRegistered) {
         QDBusConnection bus(m_busConnectionName);
         bus.unregisterService(m_busName);
@@ -288,43 +313,65 @@ void SingleInstance::releaseLock()
 #endif
 }
 
+// The requests come as datagrams on a socket file in the runtime folder:
+// one request is one datagram, so nothing waits on a peer that connects and
+// says nothing, and a request is read whole or not at all.
 bool SingleInstance::listenOnSocket()
 {
-    if (m_socketPath.isEmpty())
-        return false;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a program that crashed; the lock says nobody uses it.
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath)) {
-        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, m_server->errorString()));
-        delete m_server;
-        m_server = nullptr;
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    // Bound under a name of its own, made the user's alone and then renamed
+    // over the path: no other user can ever send through the path, and a
+    // socket left by a program that crashed (the lock says nobody uses it)
+    // is replaced in one step.
+    const QByteArray boundPath = path + ".new";
+    sockaddr_un address;
+    if (!socketAddress(boundPath, address)) {
+        warn(tr("Cannot listen on %1: the path is too long").arg(m_socketPath));
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readRequest(peer); });
-            readRequest(peer);
-        }
-    });
+    const int socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socketFd < 0) {
+        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, lastError()));
+        return false;
+    }
+    ::unlink(boundPath.constData());
+    if (::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::chmod(boundPath.constData(), S_IRUSR | S_IWUSR) != 0
+        || ::rename(boundPath.constData(), path.constData()) != 0) {
+        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, lastError()));
+        ::unlink(boundPath.constData());
+        ::close(socketFd);
+        return false;
+    }
+    m_socketFd = socketFd;
+    m_socketNotifier = new QSocketNotifier(socketFd, QSocketNotifier::Read, this);
+    connect(m_socketNotifier, &QSocketNotifier::activated, this, &SingleInstance::readRequests);
     return true;
+#else
+    return false;
+#endif
 }
 
-void SingleInstance::readRequest(QLocalSocket *peer)
+void SingleInstance::readRequests()
 {
-    constexpr qint64 LongestRequest = 64;
-    if (!peer->canReadLine()) {
-        // Anything longer than a request is not one of ours.
-        if (peer->bytesAvailable() > LongestRequest)
-            peer->abort();
-        return;
+#ifdef Q_OS_UNIX
+    for (;;) {
+        char request[LongestRequest + 1];
+        // MSG_TRUNC: the datagram's whole length, so a longer one is known
+        // as such and not taken by its first bytes.
+        const ssize_t length = ::recv(m_socketFd, request, sizeof request, MSG_TRUNC | MSG_DONTWAIT);
+        if (length < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (length <= LongestRequest
+            && QByteArray(request, int(length)).trimmed() == ActivateRequest) {
+            Q_EMIT activationRequested();
+        }
     }
-    const QByteArray request = peer->readLine(LongestRequest).trimmed();
-    peer->disconnectFromServer();
-    if (request == ActivateRequest)
-        Q_EMIT activationRequested();
+#endif
 }
 
 bool SingleInstance::registerOnBus()
@@ -378,19 +425,27 @@ bool SingleInstance::askOverBus()
 
 bool SingleInstance::askOverSocket()
 {
-    if (m_socketPath.isEmpty())
+#ifdef Q_OS_UNIX
+    sockaddr_un address;
+    if (!socketAddress(QFile::encodeName(m_socketPath), address))
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(RequestTimeoutMs))
+    const int socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0)
         return false;
-    socket.write(ActivateRequest + '\n');
-    if (!socket.waitForBytesWritten(RequestTimeoutMs))
-        return false;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(RequestTimeoutMs);
-    return true;
+    const QByteArray request = ActivateRequest + '\n';
+    ssize_t sent;
+    do {
+        sent = ::sendto(socketFd, request.constData(), size_t(request.size()), MSG_DONTWAIT | MSG_NOSIGNAL,
+                        reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    } while (sent < 0 && errno == EINTR);
+    const int sendError = errno;
+    ::close(socketFd);
+    // A full queue: the owner is there, with requests to come forward it
+    // has yet to read, and this one would ask nothing more.
+    return sent == request.size() || (sent < 0 && (sendError == EAGAIN || sendError == EWOULDBLOCK));
+#else
+    return false;
+#endif
 }
 
 #include "SingleInstance.moc"

@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // One program per user and settings file. The first program started on a
 // settings file owns it until it ends; a later start asks that program to
@@ -68,7 +67,7 @@ private:
     bool busNameTaken();
     bool askOverBus();
     bool askOverSocket();
-    void readRequest(QLocalSocket *peer);
+    void readRequests();
 
     QString m_busName;
     QString m_lockPath;
@@ -77,6 +76,7 @@ private:
     bool m_busConnected = false;
     bool m_busRegistered = false;
     int m_lockFd = -1;
-    QLocalServer *m_server = nullptr;
+    int m_socketFd = -1;
+    QSocketNotifier *m_socketNotifier = nullptr;
     QObject *m_busObject = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -12,7 +11,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +88,20 @@ private:
     QString m_address;
     QByteArray m_previous;
 };
+
+// Sends one datagram to the socket file, as another program would.
+bool sendDatagram(const QString &socketPath, const QByteArray &datagram)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const ssize_t sent = ::sendto(socketFd, datagram.constData(), size_t(datagram.size()), 0,
+                                  reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    ::close(socketFd);
+    return sent == datagram.size();
+}
 
 } // namespace
 
@@ -305,21 +324,28 @@ private Q_SLOTS:
         QTRY_COMPARE(spy.count(), 1);
     }
 
-    // The socket takes the one request it knows and nothing else.
+    // The socket is the user's alone, and takes the one request it knows:
+    // not another word, not a request buried in a longer datagram.
     void socketIgnoresOtherRequests()
     {
         SingleInstance first(settingsPath());
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
         QSignalSpy spy(&first, &SingleInstance::activationRequested);
 
-        for (const QByteArray &request : {QByteArray("quit\n"), QByteArray(200, 'x'), QByteArray("activate\n")}) {
-            QLocalSocket peer;
-            peer.connectToServer(first.socketPath());
-            QVERIFY(peer.waitForConnected());
-            peer.write(request);
-            QVERIFY(peer.waitForBytesWritten());
-            QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        struct stat status = {};
+        QCOMPARE(::stat(QFile::encodeName(first.socketPath()).constData(), &status), 0);
+        QVERIFY(S_ISSOCK(status.st_mode));
+        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+
+        for (const QByteArray &request : {QByteArray("quit\n"), QByteArray(""), QByteArray(200, 'x'),
+                                          QByteArray("activate\n") + QByteArray(200, ' '),
+                                          QByteArray("activate\n")}) {
+            QVERIFY(sendDatagram(first.socketPath(), request));
         }
+        // Datagrams are read in the order sent: once the last has been
+        // taken, every other one has been read and refused.
+        QTRY_COMPARE(spy.count(), 1);
+        QCoreApplication::processEvents();
         QCOMPARE(spy.count(), 1);
     }
 };
