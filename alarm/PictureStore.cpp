@@ -16,6 +16,26 @@
 
 namespace {
 
+// A picture read first with the decoder its name's suffix names, and only
+// then by its contents: a reader left to guess loads every image plugin there
+// is to ask each, which the program would carry all day for the one picture
+// most alarms show. A misnamed file is still recognised.
+QImage readPicture(QFile &file, const QString &path)
+{
+    QImage picture;
+    const QByteArray formatByName = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!formatByName.isEmpty()) {
+        QImageReader byName(&file, formatByName);
+        byName.setAutoDetectImageFormat(false);
+        if (byName.read(&picture))
+            return picture;
+        file.seek(0);
+    }
+    QImageReader byContents(&file);
+    byContents.read(&picture);
+    return picture;
+}
+
 bool hasArea(const QImage &picture)
 {
     return !picture.isNull() && picture.width() > 0 && picture.height() > 0;
@@ -106,8 +126,7 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
         result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
         return result;
     }
-    QImageReader reader(&file);
-    reader.read(&picture);
+    picture = readPicture(file, path);
 #else
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -124,8 +143,9 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
         result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
         return result;
     }
-    QImageReader reader(path);
-    reader.read(&picture);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        picture = readPicture(file, path);
 #endif
 
     if (!hasArea(picture))

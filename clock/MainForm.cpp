@@ -185,6 +185,11 @@ void TMain_Form::setAboutBox(TForm *aboutBox)
     m_aboutBox = aboutBox;
 }
 
+void TMain_Form::setAboutBoxMaker(std::function<TForm *()> makeAboutBox)
+{
+    m_makeAboutBox = std::move(makeAboutBox);
+}
+
 int TMain_Form::windowCaptionMode() const
 {
     return m_settings ? m_settings->windowCaptionMode() : -1;
@@ -388,6 +393,8 @@ void TMain_Form::Settings1Click()
 
 void TMain_Form::SpeedButton3Click()
 {
+    if (!m_aboutBox && m_makeAboutBox)
+        m_aboutBox = m_makeAboutBox();
     if (m_aboutBox)
         m_aboutBox->exec();
 }

@@ -3,6 +3,8 @@
 #include "alarm/AlarmPause.h"
 #include "desktop/Form.h"
 
+#include <functional>
+
 #include <QIcon>
 
 #include <QPoint>
@@ -39,6 +41,9 @@ public:
     void setSettings(TSettings *settings);
     void setAlarmForm(TAlarm_Form *alarmForm);
     void setAboutBox(TForm *aboutBox);
+    // The About box made at its first use instead: its picture and text cost
+    // memory that a clock waiting in the tray all day never needs.
+    void setAboutBoxMaker(std::function<TForm *()> makeAboutBox);
 
     // The caption modes: 0 the program's name, 1 the current time, 2 the time
     // of the next alarm, 3 the time left until it; anything else shows nothing.
@@ -132,6 +137,7 @@ private:
     QPointer<TSettings> m_settings;
     QPointer<TAlarm_Form> m_alarmForm;
     QPointer<TForm> m_aboutBox;
+    std::function<TForm *()> m_makeAboutBox;
 
     // The place read from the settings file, and whether it still has to be
     // checked against the real frame once the window manager has framed the

@@ -17,6 +17,8 @@
 #include "settings/Settings.h"
 
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <cstdio>
 #include <memory>
@@ -64,12 +66,20 @@ int runRestiqAlarm(int argc, char *argv[])
     // window sits in the tray, closing a message box, the pop-up or the
     // preferences dialog would otherwise end it.
     app.setQuitOnLastWindowClosed(false);
-    // The desktop's theme may have the icon installed with the program; the
-    // copy built into the program serves everywhere else.
+    // The program's own icon, as installed with it. Desktops that show the
+    // icon of the program's desktop entry take it from the icon theme, so
+    // looking it up in the theme here would only read the theme's folders at
+    // every start. The sizes are those window managers show a window's icon
+    // at: the window system is sent every one, so larger ones would only cost
+    // memory. Each is read as the PNG it is: a reader left to guess loads
+    // every image plugin there is.
     QIcon builtIn;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        builtIn.addFile(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), QSize(size, size));
-    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("restiq-alarm"), builtIn));
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        builtIn.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    app.setWindowIcon(builtIn);
     QGuiApplication::setDesktopFileName(QStringLiteral(RESTIQ_APP_ID));
 
     // Once the settings are loaded, a desktop session or a terminal ending
@@ -99,9 +109,12 @@ int runRestiqAlarm(int argc, char *argv[])
     auto alarmForm = std::make_unique<TAlarm_Form>(settings.get());
     mainForm->setAlarmForm(alarmForm.get());
 
-    auto aboutBox = std::make_unique<TFR_AboutBox>();
-    aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
-    mainForm->setAboutBox(aboutBox.get());
+    std::unique_ptr<TFR_AboutBox> aboutBox;
+    mainForm->setAboutBoxMaker([&aboutBox]() -> TForm * {
+        aboutBox = std::make_unique<TFR_AboutBox>();
+        aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
+        return aboutBox.get();
+    });
 
     terminationSignals.setHandling(TerminationSignals::Handling::Deliver);
 

@@ -29,6 +29,29 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
     return button;
 }
 
+// A label as wide as the longest text it shows. The width is measured when
+// the dialog is laid out, in the font the label has then (the dialog's stored
+// font is set after the page is made), and not before: a dialog that stays
+// closed all day never loads its font.
+class WidestTextLabel : public QLabel
+{
+public:
+    WidestTextLabel(QString widestText, QWidget *parent)
+        : QLabel(parent), m_widestText(std::move(widestText))
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_widestText) + 8, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    QString m_widestText;
+};
+
 QCheckBox *makeCheckBox(const QString &name, const QString &text, QWidget *parent)
 {
     auto *check = new QCheckBox(text, parent);
@@ -82,12 +105,8 @@ QWidget *AlarmListPage::createAlarmsBox()
     connect(m_alarmList, &TAlarmListBox::userSelected, this, &AlarmListPage::alarmSelected);
     connect(m_alarmList, &TAlarmListBox::editRequested, this, &AlarmListPage::editRequested);
 
-    m_nextAtLabel = new QLabel(alarmsBox);
+    m_nextAtLabel = new WidestTextLabel(snoozedText(tr("12:00pm on 30 Dec", "the widest time it is due")), alarmsBox);
     m_nextAtLabel->setObjectName(QStringLiteral("LB_NextAt"));
-    // Wide enough for the longest text it shows.
-    m_nextAtLabel->setFixedWidth(
-        m_nextAtLabel->fontMetrics().horizontalAdvance(
-            snoozedText(tr("12:00pm on 30 Dec", "the widest time it is due"))) + 8);
 
     auto *addButton = makeButton(QStringLiteral("BT_Add"), tr("&Add"), alarmsBox);
     auto *editButton = makeButton(QStringLiteral("BT_Edit"), tr("&Edit"), alarmsBox);

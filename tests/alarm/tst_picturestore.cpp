@@ -110,6 +110,11 @@ private Q_SLOTS:
         const int unreadable = int(PictureStore::Status::Unreadable);
         QTest::newRow("a bitmap") << "bitmap" << loaded;
         QTest::newRow("a symbolic link to a bitmap") << "link to bitmap" << loaded;
+        // The suffix chooses the decoder tried first; the contents decide.
+        QTest::newRow("a PNG named .png") << "png as .png" << loaded;
+        QTest::newRow("a PNG named .bmp") << "png as .bmp" << loaded;
+        QTest::newRow("a bitmap named .JPG") << "bitmap as .JPG" << loaded;
+        QTest::newRow("a letter named .png") << "text as .png" << unreadable;
         QTest::newRow("no file") << "missing" << missing;
         QTest::newRow("a folder on the way") << "under a file" << missing;
         QTest::newRow("an empty file") << "empty" << unreadable;
@@ -137,6 +142,14 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("link to bitmap")) {
             writePicture(other, 3, 2);
             QVERIFY(QFile::link(other, path));
+        } else if (kind.startsWith(QLatin1String("png as ")) || kind.startsWith(QLatin1String("bitmap as "))) {
+            name = path + kind.mid(kind.lastIndexOf(QLatin1Char(' ')) + 1);
+            QImage picture(3, 2, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QVERIFY(picture.save(name, kind.startsWith(QLatin1String("png")) ? "PNG" : "BMP"));
+        } else if (kind == QLatin1String("text as .png")) {
+            name = path + QStringLiteral(".png");
+            writeBytes(name, "This is a letter, not a picture.\n");
         } else if (kind == QLatin1String("under a file")) {
             writeBytes(other, "x");
             name = other + QStringLiteral("/picture.bmp");
@@ -168,6 +181,8 @@ private Q_SLOTS:
         QVERIFY2(timer.elapsed() < 5000, "Loading the picture took seconds");
         QCOMPARE(int(result.status), status);
         QCOMPARE(result.loaded(), !result.picture.isNull());
+        if (result.loaded())
+            QCOMPARE(result.picture.size(), QSize(3, 2));
         QCOMPARE(reporter.names, result.loaded() ? QStringList() : QStringList{name});
     }
 
