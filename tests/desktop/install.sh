@@ -38,6 +38,15 @@ done
 [[ -n "$(find "$prefix/lib" -path '*/restiq-alarm/modules/restiq-alarm-sound.so' -type f -size +0 2>/dev/null)" ]] \
     || desk_fail "not installed: the sound module restiq-alarm-sound.so"
 
+# The program and its module, installed or as built, look for libraries only
+# where the system keeps them: a search path of their own is tried first, and
+# an empty entry in one stands for the folder the program is started from.
+for binary in "$prefix/bin/restiq-alarm" "$(find "$prefix/lib" -name restiq-alarm-sound.so)" \
+    "$DESK_PROGRAM" "$(dirname "$DESK_PROGRAM")/restiq-alarm-sound.so"; do
+    search_path=$(readelf -dW "$binary" | grep -E '\((RUNPATH|RPATH)\)')
+    [[ -z "$search_path" ]] || desk_fail "$binary has a library search path of its own: $search_path"
+done
+
 # Nothing lands outside the program's own places (a test program, a library,
 # a header, a second desktop entry would): the program's data folder may hold
 # more than the default picture (pictures, translations).
