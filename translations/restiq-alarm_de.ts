@@ -392,6 +392,10 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <translation>Auf %1 kann nicht gewartet werden: %2</translation>
     </message>
     <message>
+        <source>Cannot listen on %1: the path is too long</source>
+        <translation>Auf %1 kann nicht gewartet werden: der Pfad ist zu lang</translation>
+    </message>
+    <message>
         <source>Cannot export %1 on the session bus</source>
         <translation>%1 kann nicht auf dem Sitzungsbus angeboten werden</translation>
     </message>
