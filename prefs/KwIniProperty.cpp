@@ -357,7 +357,13 @@ void TKwIniFontProperty::Recall()
         // A size too small to read or too big for any window (only a
         // hand-edited file holds one) would leave the window unusable, with
         // no way to undo it from inside the program: the font keeps its own.
-        const int points = source.ReadInteger(section, Identifier() + QStringLiteral(".Size"), pointsOf(font));
+        // The font's own size is worked out only when the file holds none
+        // that can be read: working it out loads the font, which a window
+        // not shown yet need not have loaded.
+        constexpr int NoSize = std::numeric_limits<int>::min();
+        int points = source.ReadInteger(section, Identifier() + QStringLiteral(".Size"), NoSize);
+        if (points == NoSize)
+            points = pointsOf(font);
         if (points >= MinimumPointSize && points <= MaximumPointSize)
             font.setPointSize(points);
     }
