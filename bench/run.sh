@@ -18,9 +18,9 @@ build=${BUILD_DIR:-$root/build}
 quick=0
 [[ "${1:-}" == --quick ]] && quick=1
 if ((quick)); then
-    rounds=1 settle=5 idle=10 alarm_rounds=1 alarm_idle=5
+    rounds=1 settle=5 idle=10 alarm_rounds=1 alarm_idle=5 window_rounds=5
 else
-    rounds=3 settle=20 idle=60 alarm_rounds=2 alarm_idle=20
+    rounds=3 settle=20 idle=60 alarm_rounds=2 alarm_idle=20 window_rounds=15
 fi
 
 bash "$root/scripts/install-deps.sh" || exit 1
@@ -119,7 +119,8 @@ settings_file()
 # --- idle: the program against the reference ----------------------------------
 
 echo "Restiq Alarm against a bare Qt 6 Widgets clock (bench/reference_clock.cpp)"
-echo "on Xvfb + IceWM, one program at a time; medians of $rounds round(s)."
+echo "on Xvfb + IceWM, one program at a time; medians of $rounds round(s), the first"
+echo "window's of $((rounds + window_rounds)) starts."
 echo "Machine: $(nproc) processor(s), $(uname -r); Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?')"
 echo
 
@@ -152,6 +153,19 @@ for warm in "$program" "$reference"; do
     stop
 done
 
+# The first window also from short starts, the two programs taking turns: one
+# start varies by tens of ms on a busy machine, and a few long rounds give too
+# few of them for a median to mean much.
+for ((round = 1; round <= window_rounds; round++)); do
+    desk_log "start round $round of $window_rounds"
+    settings_file 1 shared
+    for name in program reference; do
+        if [[ $name == program ]]; then start "$program"; else start "$reference"; fi
+        fig[$name.window]+=" $WINDOW_MS"
+        stop
+    done
+done
+
 for ((round = 1; round <= rounds; round++)); do
     desk_log "idle round $round of $rounds"
     settings_file 1 shared
@@ -179,7 +193,7 @@ row "PSS ${settle} s after start (MiB)" pss 1024 ""
 row "CPU over ${idle} s idle (ms)" cpu 1 "ratio <= 1.10"
 row "context switches per s, idle" switches 1 ""
 row "exit after SIGTERM (ms)" exit 1 ""
-echo "  (every round: ${fig[program.window]# } ms | ${fig[reference.window]# } ms to the first window)"
+echo "  (first window, every start in ms: ${fig[program.window]# } | ${fig[reference.window]# })"
 echo
 
 # --- many alarms -------------------------------------------------------------
