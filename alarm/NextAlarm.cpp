@@ -5,6 +5,19 @@
 #include "platform/DateTime.h"
 
 
+namespace {
+
+constexpr std::size_t PrefetchDistance = 64;
+
+inline void prefetch([[maybe_unused]] const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#endif
+}
+
+} // namespace
+
 TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list)
 {
     return FindNextAlarm(list, DateTime::Now());
@@ -16,7 +29,15 @@ TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list, TDateTime 
     // time conversion, which paid once per alarm made a tick with thousands
     // of alarms slow; and every alarm is judged against the same moment.
     TAlarmSetting *next = nullptr;
-    for (const AlarmListEntry &entry : list) {
+    TDateTime nextDue = 0;
+    const std::size_t count = list.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        // A second after the last tick the records are out of the cache:
+        // asking for a few records ahead lets those trips to memory overlap
+        // instead of taking turns.
+        if (index + PrefetchDistance < count)
+            prefetch(list[index + PrefetchDistance].alarm);
+        const AlarmListEntry &entry = list[index];
         TAlarmSetting *alarm = entry.alarm;
         // Unchecked alarms stay as they are, stale NextDue included, until
         // they are checked again. An alarm with no chosen day never fires,
@@ -37,8 +58,12 @@ TAlarmSetting *FindNextAlarm(const std::vector<AlarmListEntry> &list, TDateTime 
         // The recomputation after a test firing ends the test.
         if (!hasDay && !alarm->isArmedForTest() && !alarm->isSnoozed())
             continue;
-        if (!next || alarm->dueAt() < next->dueAt())
+        // Most alarms are not snoozed, and their firing is simply NextDue.
+        const TDateTime due = alarm->isSnoozed() ? alarm->dueAt() : alarm->NextDue;
+        if (!next || due < nextDue) {
             next = alarm;
+            nextDue = due;
+        }
     }
     return next;
 }
