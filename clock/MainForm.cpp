@@ -180,6 +180,11 @@ void TMain_Form::setAlarmForm(TAlarm_Form *alarmForm)
     m_alarmForm = alarmForm;
 }
 
+void TMain_Form::setAlarmFormMaker(std::function<TAlarm_Form *()> makeAlarmForm)
+{
+    m_makeAlarmForm = std::move(makeAlarmForm);
+}
+
 void TMain_Form::setAboutBox(TForm *aboutBox)
 {
     m_aboutBox = aboutBox;
@@ -361,6 +366,8 @@ void TMain_Form::PlayAlarmSound()
 
 void TMain_Form::ShowAlarmPopup()
 {
+    if (!m_alarmForm && m_makeAlarmForm)
+        m_alarmForm = m_makeAlarmForm();
     if (!m_alarmForm)
         return;
 
@@ -471,6 +478,16 @@ void TMain_Form::showPauseState()
         TI_Icon->setIcon(m_trayIcon);
         TI_Icon->setHint(programName());
     }
+}
+
+void TMain_Form::followWindowIcon()
+{
+    // The program's icon arrives just after the window is shown; the tray
+    // icon, greyed during a pause, is made from it.
+    if (windowIcon().cacheKey() == m_trayIcon.cacheKey())
+        return;
+    m_trayIcon = windowIcon();
+    showPauseState();
 }
 
 void TMain_Form::updateIndicatorAccessibleName()

@@ -40,6 +40,9 @@ public:
     // first tick on, so they are handed over before the event loop starts.
     void setSettings(TSettings *settings);
     void setAlarmForm(TAlarm_Form *alarmForm);
+    // The pop-up made when the first alarm fires instead: making it would
+    // only delay the clock window at start.
+    void setAlarmFormMaker(std::function<TAlarm_Form *()> makeAlarmForm);
     void setAboutBox(TForm *aboutBox);
     // The About box made at its first use instead: its picture and text cost
     // memory that a clock waiting in the tray all day never needs.
@@ -126,6 +129,7 @@ private:
     // The pause as the menu, the tray icon and its tip show it; run when it
     // begins or ends, also when it ends by itself.
     void showPauseState();
+    void followWindowIcon();
     void showPauseAtOnce();
 
     // The clock window's place and font in section "Clock".
@@ -136,6 +140,7 @@ private:
 
     QPointer<TSettings> m_settings;
     QPointer<TAlarm_Form> m_alarmForm;
+    std::function<TAlarm_Form *()> m_makeAlarmForm;
     QPointer<TForm> m_aboutBox;
     std::function<TForm *()> m_makeAboutBox;
 

@@ -101,6 +101,8 @@ void TMain_Form::keepOnScreen(const QPoint &storedPlace, const QSize &frame)
 bool TMain_Form::event(QEvent *event)
 {
     const bool result = TForm::event(event);
+    if (event->type() == QEvent::ApplicationWindowIconChange || event->type() == QEvent::WindowIconChange)
+        followWindowIcon();
     if (m_placeCheckPending && isVisible()) {
         switch (event->type()) {
         case QEvent::Move:

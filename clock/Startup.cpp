@@ -19,9 +19,32 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// The program's own icon, as installed with it. Desktops that show the icon
+// of the program's desktop entry take it from the icon theme, so looking it
+// up in the theme here would only read the theme's folders at every start.
+// The sizes are those window managers show a window's icon at: the window
+// system is sent every one, so larger ones would only cost memory. Each is
+// read as the PNG it is: a reader left to guess loads every image plugin
+// there is.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
+} // namespace
 
 int runRestiqAlarm(int argc, char *argv[])
 {
@@ -66,20 +89,7 @@ int runRestiqAlarm(int argc, char *argv[])
     // window sits in the tray, closing a message box, the pop-up or the
     // preferences dialog would otherwise end it.
     app.setQuitOnLastWindowClosed(false);
-    // The program's own icon, as installed with it. Desktops that show the
-    // icon of the program's desktop entry take it from the icon theme, so
-    // looking it up in the theme here would only read the theme's folders at
-    // every start. The sizes are those window managers show a window's icon
-    // at: the window system is sent every one, so larger ones would only cost
-    // memory. Each is read as the PNG it is: a reader left to guess loads
-    // every image plugin there is.
-    QIcon builtIn;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        QImageReader reader(QStringLiteral(":/icons/restiq-alarm-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        builtIn.addPixmap(QPixmap::fromImage(reader.read()));
-    }
-    app.setWindowIcon(builtIn);
+    Application::instance().setWindowIconMaker(programIcon);
     QGuiApplication::setDesktopFileName(QStringLiteral(RESTIQ_APP_ID));
 
     // Once the settings are loaded, a desktop session or a terminal ending
@@ -106,8 +116,11 @@ int runRestiqAlarm(int argc, char *argv[])
     settings->setAttribute(Qt::WA_QuitOnClose, false);
     mainForm->setSettings(settings.get());
 
-    auto alarmForm = std::make_unique<TAlarm_Form>(settings.get());
-    mainForm->setAlarmForm(alarmForm.get());
+    std::unique_ptr<TAlarm_Form> alarmForm;
+    mainForm->setAlarmFormMaker([&alarmForm, &settings]() -> TAlarm_Form * {
+        alarmForm = std::make_unique<TAlarm_Form>(settings.get());
+        return alarmForm.get();
+    });
 
     std::unique_ptr<TFR_AboutBox> aboutBox;
     mainForm->setAboutBoxMaker([&aboutBox]() -> TForm * {
@@ -130,6 +143,8 @@ int runRestiqAlarm(int argc, char *argv[])
     int result = 0;
     if (!terminationSignals.received()) {
         mainForm->show();
+        // The icon is read once the window is on its way to the screen.
+        QTimer::singleShot(0, &app, [] { Application::instance().ensureWindowIcon(); });
         result = app.exec();
     }
     // A start from now on waits until the settings below are written, and

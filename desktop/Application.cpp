@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QWidget>
 #include <QWindow>
 
@@ -50,6 +51,21 @@ void Application::setTitle(const QString &title)
     m_title = title;
     if (m_mainWindow && m_mainWindow->windowTitle() != title)
         m_mainWindow->setWindowTitle(title);
+}
+
+void Application::setWindowIconMaker(std::function<QIcon()> makeIcon)
+{
+    m_makeWindowIcon = std::move(makeIcon);
+}
+
+void Application::ensureWindowIcon()
+{
+    if (!m_makeWindowIcon)
+        return;
+    // Taken first: setting the icon sends events, and a handler may ask again.
+    const std::function<QIcon()> makeIcon = std::move(m_makeWindowIcon);
+    m_makeWindowIcon = nullptr;
+    QApplication::setWindowIcon(makeIcon());
 }
 
 void Application::minimize()

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
+class QIcon;
 class QWidget;
 
 // The program as a whole, as the desktop sees it. On Linux desktops the
@@ -34,6 +37,12 @@ public:
     // Shows or hides the program's taskbar button (the main window itself).
     void setTaskbarButtonVisible(bool visible);
 
+    // The program's icon is made when first needed (ensureWindowIcon): by a
+    // message box, or just after the main window is shown. Reading it before
+    // would only delay the first window; the icon follows it by a moment.
+    void setWindowIconMaker(std::function<QIcon()> makeIcon);
+    void ensureWindowIcon();
+
 Q_SIGNALS:
     // Raised only on a real transition: minimising twice raises one event.
     void minimized();
@@ -51,4 +60,5 @@ private:
     bool m_tracking = false;
     QString m_title;
     bool m_minimized = false;
+    std::function<QIcon()> m_makeWindowIcon;
 };

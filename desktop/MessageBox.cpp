@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "Application.h"
+
 #include "platform/Exception.h"
 
 #include <QApplication>
@@ -39,6 +41,8 @@ void MessageBox::showError(const QString &text, QWidget *parent)
     // that window's unplaced corner; without a parent it is centred.
     if (parent && !parent->isVisible())
         parent = nullptr;
+    // At start-up the box may come before the program's icon.
+    Application::instance().ensureWindowIcon();
     QMessageBox::critical(parent, QCoreApplication::translate("MessageBox", "Error"), text);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,7 +97,8 @@ AlarmListPage::AlarmListPage(QWidget *parent)
 
 QWidget *AlarmListPage::createAlarmsBox()
 {
-    auto *alarmsBox = new QGroupBox(tr("A&larms"), this);
+    auto *alarmsBox = new QGroupBox(this);
+    setTitleWhenPolished(alarmsBox, tr("A&larms"));
     alarmsBox->setObjectName(QStringLiteral("GroupBox3"));
 
     m_alarmList = new TAlarmListBox(alarmsBox);
@@ -132,18 +134,22 @@ QWidget *AlarmListPage::createAlarmsBox()
 
 QWidget *AlarmListPage::createOptionsBox()
 {
-    auto *optionsBox = new QGroupBox(tr("Settings"), this);
+    auto *optionsBox = new QGroupBox(this);
+    setTitleWhenPolished(optionsBox, tr("Settings"));
     optionsBox->setObjectName(QStringLiteral("GB_Settings"));
     const QStringList captionModes = {tr("Application Name"), tr("Current Time"),
                                       tr("Time of next alarm"), tr("Time til next alarm")};
-    m_taskbarCaptionGroup = new TRadioGroup(tr("Tas&kbar"), captionModes, optionsBox);
+    m_taskbarCaptionGroup = new TRadioGroup(QString(), captionModes, optionsBox);
+    setTitleWhenPolished(m_taskbarCaptionGroup, tr("Tas&kbar"));
     m_taskbarCaptionGroup->setObjectName(QStringLiteral("ApplicationCaptionRG"));
     m_taskbarCaptionGroup->setItemIndex(TaskbarCaptionModeAtStart);
-    m_windowCaptionGroup = new TRadioGroup(tr("&Window"), captionModes, optionsBox);
+    m_windowCaptionGroup = new TRadioGroup(QString(), captionModes, optionsBox);
+    setTitleWhenPolished(m_windowCaptionGroup, tr("&Window"));
     m_windowCaptionGroup->setObjectName(QStringLiteral("WindowCaptionRG"));
     m_windowCaptionGroup->setItemIndex(WindowCaptionModeAtStart);
 
-    auto *statusBox = new QGroupBox(tr("Application Settings"), optionsBox);
+    auto *statusBox = new QGroupBox(optionsBox);
+    setTitleWhenPolished(statusBox, tr("Application Settings"));
     statusBox->setObjectName(QStringLiteral("CurrentStatusGB"));
     m_alarmInFrontCheck = makeCheckBox(QStringLiteral("CB_AlarmInFront"), tr("Alarm &In Front"), statusBox);
     m_agressiveCheck = makeCheckBox(QStringLiteral("CB_Agressive"), tr("A&gressive"), statusBox);
@@ -167,17 +173,15 @@ QWidget *AlarmListPage::createOptionsBox()
     connect(m_startAtLoginCheck, &QCheckBox::clicked, this, &AlarmListPage::startAtLoginClicked);
     statusLayout->addWidget(m_startAtLoginCheck);
 
-    m_snoozeMinutesEdit = new TSpinEdit(FewestSnoozeMinutes, MostSnoozeMinutes, SnoozeMinutesAtStart, statusBox);
-    m_snoozeMinutesEdit->setObjectName(QStringLiteral("ED_SnoozeMinutes"));
-    auto *snoozeLabel = new QLabel(tr("S&nooze:"), statusBox);
-    snoozeLabel->setObjectName(QStringLiteral("LB_SnoozeMinutes"));
-    snoozeLabel->setBuddy(m_snoozeMinutesEdit);
-    auto *snoozeRow = new QHBoxLayout;
-    snoozeRow->addWidget(snoozeLabel);
-    snoozeRow->addWidget(m_snoozeMinutesEdit);
-    snoozeRow->addWidget(new QLabel(tr("min"), statusBox));
-    snoozeRow->addStretch(1);
-    statusLayout->addLayout(snoozeRow);
+    // The snooze field itself comes between the two labels when the page
+    // is completed for showing.
+    m_snoozeLabel = new QLabel(tr("S&nooze:"), statusBox);
+    m_snoozeLabel->setObjectName(QStringLiteral("LB_SnoozeMinutes"));
+    m_snoozeRow = new QHBoxLayout;
+    m_snoozeRow->addWidget(m_snoozeLabel);
+    m_snoozeRow->addWidget(new QLabel(tr("min"), statusBox));
+    m_snoozeRow->addStretch(1);
+    statusLayout->addLayout(m_snoozeRow);
     statusLayout->addStretch(1);
 
     auto *optionsLayout = new QHBoxLayout(optionsBox);
@@ -244,12 +248,44 @@ void AlarmListPage::setMinimizeToTray(bool toTray)
 
 int AlarmListPage::snoozeMinutes() const
 {
-    return m_snoozeMinutesEdit->valueInRange();
+    return m_snoozeMinutesEdit ? m_snoozeMinutesEdit->valueInRange() : m_snoozeMinutes;
 }
 
 void AlarmListPage::setSnoozeMinutes(int minutes)
 {
-    m_snoozeMinutesEdit->setValue(qBound(FewestSnoozeMinutes, minutes, MostSnoozeMinutes));
+    m_snoozeMinutes = qBound(FewestSnoozeMinutes, minutes, MostSnoozeMinutes);
+    if (m_snoozeMinutesEdit)
+        m_snoozeMinutesEdit->setValue(m_snoozeMinutes);
+}
+
+bool AlarmListPage::event(QEvent *event)
+{
+    // Sent before the page's children are polished and it is laid out.
+    if (event->type() == QEvent::Polish)
+        completeForShowing();
+    return QWidget::event(event);
+}
+
+void AlarmListPage::setTitleWhenPolished(QGroupBox *box, const QString &title)
+{
+    m_titlesToSet.emplace_back(box, title);
+}
+
+void AlarmListPage::completeForShowing()
+{
+    for (const auto &[box, title] : m_titlesToSet)
+        box->setTitle(title);
+    m_titlesToSet.clear();
+
+    if (m_snoozeMinutesEdit)
+        return;
+    QWidget *statusBox = m_snoozeLabel->parentWidget();
+    m_snoozeMinutesEdit = new TSpinEdit(FewestSnoozeMinutes, MostSnoozeMinutes, m_snoozeMinutes, statusBox);
+    m_snoozeMinutesEdit->setObjectName(QStringLiteral("ED_SnoozeMinutes"));
+    m_snoozeRow->insertWidget(1, m_snoozeMinutesEdit);
+    m_snoozeLabel->setBuddy(m_snoozeMinutesEdit);
+    // Made last, the field is last in the tab order, as it is on the page.
+    QWidget::setTabOrder(m_startAtLoginCheck, m_snoozeMinutesEdit);
 }
 
 void AlarmListPage::showStartAtLogin()

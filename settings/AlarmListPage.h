@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class TSpinEdit;
 class QPushButton;
@@ -72,10 +78,19 @@ Q_SIGNALS:
     void testClicked();
     void alarmInFrontToggled();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QWidget *createAlarmsBox();
     QWidget *createOptionsBox();
     void startAtLoginClicked(bool start);
+    // What needs the dialog's font is made when the page is first polished,
+    // just before it is first shown (see event()): the group boxes' titles
+    // and the snooze field. Made with the page, either would load the font
+    // and lay out text at every start, for a dialog most starts never open.
+    void setTitleWhenPolished(QGroupBox *box, const QString &title);
+    void completeForShowing();
 
     TAlarmListBox *m_alarmList = nullptr;
     QLabel *m_nextAtLabel = nullptr;
@@ -88,4 +103,10 @@ private:
     QCheckBox *m_minimizeToTrayCheck = nullptr;
     TSpinEdit *m_snoozeMinutesEdit = nullptr;
     QCheckBox *m_startAtLoginCheck = nullptr;
+
+    std::vector<std::pair<QGroupBox *, QString>> m_titlesToSet;
+    // Until the snooze field is made, the option lives here.
+    int m_snoozeMinutes = SnoozeMinutesAtStart;
+    QLabel *m_snoozeLabel = nullptr;
+    QHBoxLayout *m_snoozeRow = nullptr;
 };

@@ -40,8 +40,6 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     // starts never open it, and its fields, preview and icons would cost
     // every start time and memory.
     m_listPage = new AlarmListPage(m_pages);
-    m_pages->addWidget(m_listPage);
-    m_pages->setCurrentWidget(m_listPage);
 
     connect(m_listPage, &AlarmListPage::alarmSelected, this, &TSettings::AlarmListClick);
     connect(m_listPage, &AlarmListPage::addClicked, this, &TSettings::BT_AddClick);
@@ -66,10 +64,30 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     FormCreate();
 }
 
+// The list page joins the page stack when the dialog is first polished, just
+// before it is first shown: a page in the stack counts as shown, which lays
+// it out and loads its fonts, and a clock that never opens the dialog need
+// not wait for that at start.
+bool TSettings::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        stackPages();
+    return TForm::event(event);
+}
+
+void TSettings::stackPages()
+{
+    if (m_pages->indexOf(m_listPage) >= 0)
+        return;
+    m_pages->insertWidget(0, m_listPage);
+    m_pages->setCurrentWidget(m_listPage);
+}
+
 AlarmEditor *TSettings::editor()
 {
     if (m_editor)
         return m_editor;
+    stackPages();
     m_editor = new AlarmEditor(m_pages);
     m_pages->addWidget(m_editor);
     connect(m_editor, &AlarmEditor::repeatingToggled, this, &TSettings::CB_RepeatingClick);
@@ -180,6 +198,7 @@ void TSettings::FormShow()
 
 void TSettings::showListPage()
 {
+    stackPages();
     m_pages->setCurrentWidget(m_listPage);
     alarmList().setFocus(Qt::OtherFocusReason);
 }

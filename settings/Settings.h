@@ -94,6 +94,7 @@ public Q_SLOTS:
     void BT_PlaySoundClick();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -104,6 +105,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void FormShow();
+    void stackPages();
     void createPreferenceComponents(TKwIniPrefSource *prefSource);
     // Read the options and fill the (empty) alarm list after the stored window
     // keys are loaded; write them after those keys are saved.

@@ -69,6 +69,7 @@ private Q_SLOTS:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void pauseSilencesAndShows_data();
     void pauseSilencesAndShows();
+    void trayIconFollowsTheProgramIcon();
     void clockJumps_data();
     void clockJumps();
     void dueMomentWithinATick();
@@ -316,6 +317,33 @@ void TestAllDay::pauseSilencesAndShows()
     m_main->Resume1->trigger();
     QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Paused"));
     QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
+}
+
+// The program's icon is set just after the clock window is shown; the tray
+// icon, plain or greyed for a pause, is made from the icon there is then.
+void TestAllDay::trayIconFollowsTheProgramIcon()
+{
+    const QIcon atStart = QApplication::windowIcon();
+    const auto iconOf = [](Qt::GlobalColor colour) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        return QIcon(pixmap);
+    };
+
+    QApplication::setWindowIcon(iconOf(Qt::blue));
+    QCOMPARE(m_main->TI_Icon->icon().cacheKey(), QApplication::windowIcon().cacheKey());
+
+    auto *pauseItem = m_main->MN_Pause->findChild<QAction *>(QStringLiteral("Pause15Minutes"));
+    QVERIFY(pauseItem);
+    pauseItem->trigger();
+    QApplication::setWindowIcon(iconOf(Qt::green));
+    const QColor greyed = m_main->TI_Icon->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+    QVERIFY(greyed.red() == greyed.green() && greyed.green() == greyed.blue());
+    QVERIFY(greyed.alpha() > 0);
+
+    m_main->Resume1->trigger();
+    QCOMPARE(m_main->TI_Icon->icon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QApplication::setWindowIcon(atStart);
 }
 
 void TestAllDay::clockJumps_data()

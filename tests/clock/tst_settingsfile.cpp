@@ -316,8 +316,11 @@ private Q_SLOTS:
             Program program;
             QCOMPARE(program.settings->snoozeMinutes(), read);
             if (changeTo) {
+                // The field is made as the dialog is first shown.
+                program.settings->ensurePolished();
                 auto *edit = program.settings->findChild<QSpinBox *>(QStringLiteral("ED_SnoozeMinutes"));
                 QVERIFY(edit);
+                QCOMPARE(edit->value(), read);
                 edit->setValue(changeTo);
                 QCOMPARE(program.settings->snoozeMinutes(), changeTo);
             }
