@@ -12,6 +12,10 @@
 //       following the save meanwhile; prints how far it had come when the
 //       kill was sent: "before" the save, "saving", "replaced" (the file was
 //       replaced, the program not yet ended) or "ended".
+//   save_kill kill-in-save PID FILE MICROSECONDS
+//       The same, the SIGKILL sent that many microseconds after the save
+//       was seen to begin: aimed at the save however long the program took
+//       to come to it.
 
 #include <algorithm>
 #include <cerrno>
@@ -170,15 +174,24 @@ int watch(char **argv)
     return 0;
 }
 
-int killAt(char **argv)
+int killAt(char **argv, bool fromSave)
 {
     const pid_t pid = pid_t(std::atol(argv[2]));
     const auto delay = std::chrono::microseconds(std::atoll(argv[4]));
     EndFollower follower(pid, argv[3]);
     if (!follower.terminate())
         return fail("cannot signal " + std::to_string(pid));
-    const Clock::time_point moment = follower.start() + delay;
     bool running = true;
+    Clock::time_point anchor = follower.start();
+    if (fromSave) {
+        while ((running = follower.look()) && follower.savingAt < 0) {
+            if (microsecondsSince(follower.start()) > 60 * 1000000LL)
+                return fail("no save seen 60 s after SIGTERM");
+            sleepUntil(Clock::now() + LookEvery);
+        }
+        anchor = follower.start() + std::chrono::microseconds(follower.savingAt);
+    }
+    const Clock::time_point moment = anchor + delay;
     while (running && Clock::now() + LookEvery < moment) {
         running = follower.look();
         sleepUntil(std::min(Clock::now() + LookEvery, moment));
@@ -199,7 +212,9 @@ int main(int argc, char **argv)
     if (command == "watch" && argc == 4)
         return watch(argv);
     if (command == "kill" && argc == 5)
-        return killAt(argv);
-    std::fprintf(stderr, "usage: save_kill watch PID FILE | save_kill kill PID FILE MICROSECONDS\n");
+        return killAt(argv, false);
+    if (command == "kill-in-save" && argc == 5)
+        return killAt(argv, true);
+    std::fprintf(stderr, "usage: save_kill watch PID FILE | save_kill kill|kill-in-save PID FILE MICROSECONDS\n");
     return 2;
 }
