@@ -30,23 +30,21 @@ const QString TimePattern = QStringLiteral("h:nnam/pm");
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RESTIQ_RECORDS_FROM_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RESTIQ_RECORDS_FROM_HEAP 1
-#endif
-#endif
-
-#ifndef RESTIQ_RECORDS_FROM_HEAP
 namespace {
 
 std::pmr::memory_resource &recordPool()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer every record is a heap block of its own, so
+    // that a record used after it was freed is caught; a pool would hand its
+    // memory on unnoticed.
+    return *std::pmr::new_delete_resource();
+#else
     // Never destroyed: a record freed while the program ends must still
     // find its pool. Synchronized, as records may be made on any thread.
     static auto *pool = new std::pmr::synchronized_pool_resource();
     return *pool;
+#endif
 }
 
 } // namespace
@@ -60,20 +58,6 @@ void TAlarmSetting::operator delete(void *record, std::size_t size) noexcept
 {
     recordPool().deallocate(record, size, alignof(TAlarmSetting));
 }
-#else
-// Under AddressSanitizer every record is a heap block of its own, so that a
-// record used after it was freed is caught; a pool would hand its memory on
-// unnoticed.
-void *TAlarmSetting::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void TAlarmSetting::operator delete(void *record, std::size_t size) noexcept
-{
-    ::operator delete(record, size);
-}
-#endif
 
 TAlarmSetting::TAlarmSetting() = default;
 
