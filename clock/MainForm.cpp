@@ -4,8 +4,10 @@
 #include "DesignFont.h"
 #include "ProgramName.h"
 
+#include "alarm/AlarmEngine.h"
 #include "alarm/AlarmSetting.h"
 #include "desktop/Application.h"
+#include "desktop/MessageBox.h"
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
 #include "platform/DateTimeFormat.h"
@@ -78,16 +80,17 @@ TMain_Form::TMain_Form(QWidget *parent)
     IndicatorLB->setFont(designFont(QStringLiteral("Arial Black"), 9));
     // The value alone does not say that pressing it puts off the next alarm.
     IndicatorLB->setAccessibleDescription(tr("Reset next alarm"));
-    connect(IndicatorLB, &QToolButton::clicked, this, &TMain_Form::Reset1Click);
+    connect(IndicatorLB, &QToolButton::clicked, this, MessageBox::reportingErrors(this, &TMain_Form::Reset1Click));
 
     m_setupButton = speedButton(QStringLiteral("SpeedButton2"), tr("Setup"),
                                 tr("Change Alarm settings and application options"),
                                 QRect(1, 34, 33, 15), PA_Controls);
-    connect(m_setupButton, &QToolButton::clicked, this, &TMain_Form::Settings1Click);
+    connect(m_setupButton, &QToolButton::clicked, this, MessageBox::reportingErrors(this, &TMain_Form::Settings1Click));
 
     m_aboutButton = speedButton(QStringLiteral("SpeedButton3"), tr("About"), tr("About this software"),
                                 QRect(36, 34, 33, 15), PA_Controls);
-    connect(m_aboutButton, &QToolButton::clicked, this, &TMain_Form::SpeedButton3Click);
+    connect(m_aboutButton, &QToolButton::clicked, this,
+            MessageBox::reportingErrors(this, &TMain_Form::SpeedButton3Click));
 
     // The window is its control panel and nothing more.
     setFixedSize(PA_Controls->size());
@@ -103,8 +106,13 @@ TMain_Form::TMain_Form(QWidget *parent)
     TM_Clock->setObjectName(QStringLiteral("TM_Clock"));
     TM_Clock->setTimerType(Qt::PreciseTimer);
     TM_Clock->setSingleShot(true);
-    connect(TM_Clock, &QTimer::timeout, this, &TMain_Form::TM_ClockTimer);
+    connect(TM_Clock, &QTimer::timeout, this, MessageBox::reportingErrors(this, &TMain_Form::TM_ClockTimer));
     armClockTimer();
+
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(SaveDelayMSecs);
+    connect(m_saveTimer, &QTimer::timeout, this, &TMain_Form::saveSettings);
 }
 
 TMain_Form::~TMain_Form()
@@ -119,7 +127,7 @@ void TMain_Form::createMenuAndTrayIcon()
     const auto addItem = [this](const char *name, const QString &caption, void (TMain_Form::*handler)()) {
         QAction *item = MN_Main->addAction(caption);
         item->setObjectName(QLatin1String(name));
-        connect(item, &QAction::triggered, this, handler);
+        connect(item, &QAction::triggered, this, MessageBox::reportingErrors(this, handler));
         return item;
     };
     Minimize1 = addItem("Minimize1", tr("&Minimize"), &TMain_Form::Minimize1Click);
@@ -146,13 +154,14 @@ void TMain_Form::createMenuAndTrayIcon()
         QAction *item = MN_Pause->addAction(tr(pauseLength.caption));
         item->setObjectName(QLatin1String(pauseLength.name));
         const AlarmPause::Length length = pauseLength.length;
-        connect(item, &QAction::triggered, this, [this, length] { PauseAlarms(length); });
+        connect(item, &QAction::triggered, this,
+                MessageBox::reportingErrors([this, length] { PauseAlarms(length); }));
     }
     MN_Pause->addSeparator();
     Resume1 = MN_Pause->addAction(tr("&Resume Alarms"));
     Resume1->setObjectName(QStringLiteral("Resume1"));
     Resume1->setEnabled(false);
-    connect(Resume1, &QAction::triggered, this, &TMain_Form::Resume1Click);
+    connect(Resume1, &QAction::triggered, this, MessageBox::reportingErrors(this, &TMain_Form::Resume1Click));
     Settings1 = addItem("Settings1", tr("&Preferences"), &TMain_Form::Settings1Click);
     // The About button's box: an item that did nothing would only puzzle.
     About1 = addItem("About1", tr("&About"), &TMain_Form::SpeedButton3Click);
@@ -167,12 +176,31 @@ void TMain_Form::createMenuAndTrayIcon()
     TI_Icon->setIcon(m_trayIcon);
     TI_Icon->setHint(programName());
     TI_Icon->setPopUpMenu(MN_Main);
-    TI_Icon->setOnDblClick([this](QObject *) { ReStore1Click(); });
+    TI_Icon->setOnDblClick([this](QObject *) { MessageBox::reportErrors([this] { ReStore1Click(); }); });
 }
 
 void TMain_Form::setSettings(TSettings *settings)
 {
+    if (m_settings)
+        m_settings->disconnect(this);
     m_settings = settings;
+    if (m_settings)
+        connect(m_settings, &TSettings::changedByUser, this, &TMain_Form::saveSoon);
+}
+
+AlarmEngine *TMain_Form::engine() const
+{
+    return m_settings ? &m_settings->engine() : nullptr;
+}
+
+bool TMain_Form::isPaused() const
+{
+    return engine() && engine()->isPaused();
+}
+
+TDateTime TMain_Form::pausedUntil() const
+{
+    return engine() ? engine()->pausedUntil() : 0;
 }
 
 void TMain_Form::setAlarmForm(TAlarm_Form *alarmForm)
@@ -210,7 +238,7 @@ QString TMain_Form::CaptionText(int mode) const
     const TAlarmSetting *next = m_settings ? m_settings->nextAlarm() : nullptr;
     // While paused, the next alarm's time and the time left say so instead:
     // no alarm comes before the pause ends.
-    if ((mode == 2 || mode == 3) && m_pause.isPaused())
+    if ((mode == 2 || mode == 3) && isPaused())
         return tr("Paused");
     switch (mode) {
     case 0:
@@ -245,7 +273,7 @@ QString TMain_Form::CaptionTitle(int mode)
 // What the taskbar and the tray tip show while the alarms are paused.
 QString TMain_Form::pausedUntilText() const
 {
-    return tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), m_pause.end()));
+    return tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), pausedUntil()));
 }
 
 QString TMain_Form::remainingText() const
@@ -269,9 +297,15 @@ QString TMain_Form::remainingText() const
 
 void TMain_Form::TM_ClockTimer()
 {
+    // What fell due since the last tick waits to fire; NextAlarm is chosen
+    // with the same reading of the clock.
+    AlarmEngine *alarms = engine();
+    if (alarms)
+        alarms->FindNextAlarm();
+
     // A pause that has run out ends here, also after the computer slept
     // through its end.
-    const bool paused = m_pause.isPaused();
+    const bool paused = isPaused();
     if (paused != m_showsPause)
         showPauseState();
 
@@ -280,49 +314,23 @@ void TMain_Form::TM_ClockTimer()
     IndicatorGB->setTitle(CaptionTitle(windowMode));
     updateIndicatorAccessibleName();
     const int taskbarMode = taskbarCaptionMode();
-    if (paused && !CaptionTitle(taskbarMode).isEmpty()) {
-        Application::instance().setTitle(
-            pausedUntilText());
-    } else {
+    if (paused && !CaptionTitle(taskbarMode).isEmpty())
+        Application::instance().setTitle(pausedUntilText());
+    else
         Application::instance().setTitle(CaptionText(taskbarMode));
-    }
 
-    // Each tick reads the clock afresh and fires at most the one alarm that
-    // was chosen as next; FindNextAlarm then moves every other alarm that is
-    // overdue on to its following firing. So when the clock jumps (the
-    // computer slept, the clock was set, daylight saving) a gap over many
-    // due moments brings one pop-up, not a burst, and after a jump back the
-    // time left is counted from the new time.
-    if (m_settings) {
-        // One reading for both questions: an alarm found not yet due must not
-        // fall due between them, or it would be moved on without firing.
-        const TDateTime now = DateTime::Now();
-        bool fired = false;
-        if (TAlarmSetting *due = m_settings->nextAlarm(); due && due->IsDue(now)) {
-            fired = true;
-            if (paused) {
-                // Silenced: moved on to its next firing as if it had fired.
-                due->FiringDone();
-            } else {
-                // The clock stands still from the firing until the sound has
-                // started and the pop-up has closed, so the pop-up's own loop
-                // runs no tick.
-                TM_Clock->stop();
-                const bool snoozedFiring = due->isSnoozedFiringNext();
-                if (due->PlaySound)
-                    PlayAlarmSound();
-                if (due->ShowDialog)
-                    ShowAlarmPopup();
-                else if (snoozedFiring)
-                    due->CancelSnooze();
-            }
-        }
-        // After a firing the pop-up may have stood open a while: what fell
-        // due meanwhile is judged by the clock as it is now.
-        if (fired)
-            m_settings->FindNextAlarm();
+    // One firing a tick: the next one that waits opens at the next tick,
+    // a second after this one's pop-up closed.
+    if (TAlarmSetting *due = alarms ? alarms->openFiring() : nullptr) {
+        // The clock stands still from the firing until the sound has started
+        // and the pop-up has closed, so the pop-up's own loop runs no tick.
+        TM_Clock->stop();
+        if (due->PlaySound)
+            PlayAlarmSound();
+        if (due->ShowDialog)
+            ShowAlarmPopup();
         else
-            m_settings->FindNextAlarm(now);
+            alarms->closeFiring(AlarmEngine::Closed::Dismissed);
     }
     armClockTimer();
 }
@@ -345,11 +353,8 @@ void TMain_Form::armClockTimer()
 
 void TMain_Form::Reset1Click()
 {
-    if (!m_settings)
-        return;
-    if (m_settings->nextAlarm())
-        m_settings->nextAlarm()->ResetAlarm();
-    m_settings->FindNextAlarm();
+    if (AlarmEngine *alarms = engine())
+        alarms->resetNextAlarm();
 }
 
 void TMain_Form::PlayAlarmSound()
@@ -384,11 +389,9 @@ void TMain_Form::ShowAlarmPopup()
 
     if (previous)
         Foreground::activate(previous);
-    if (m_settings && m_settings->nextAlarm()) {
-        if (result == TAlarm_Form::SnoozeResult)
-            m_settings->nextAlarm()->Snooze(m_settings->snoozeMinutes());
-        else
-            m_settings->nextAlarm()->FiringDone();
+    if (AlarmEngine *alarms = engine()) {
+        alarms->closeFiring(result == TAlarm_Form::SnoozeResult ? AlarmEngine::Closed::Snoozed
+                                                                : AlarmEngine::Closed::Dismissed);
     }
 }
 
@@ -446,14 +449,16 @@ void TMain_Form::ApplicationRestored()
 
 void TMain_Form::PauseAlarms(AlarmPause::Length length)
 {
-    m_pause.pauseFor(length);
+    if (AlarmEngine *alarms = engine())
+        alarms->pauseFor(length);
     showPauseState();
     showPauseAtOnce();
 }
 
 void TMain_Form::Resume1Click()
 {
-    m_pause.resume();
+    if (AlarmEngine *alarms = engine())
+        alarms->resume();
     showPauseState();
     showPauseAtOnce();
 }
@@ -469,7 +474,7 @@ void TMain_Form::showPauseAtOnce()
 
 void TMain_Form::showPauseState()
 {
-    m_showsPause = m_pause.isPaused();
+    m_showsPause = isPaused();
     Resume1->setEnabled(m_showsPause);
     if (m_showsPause) {
         TI_Icon->setIcon(TKwTrayIcon::greyed(m_trayIcon));

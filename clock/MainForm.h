@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPointer>
 
+class AlarmEngine;
 class QAction;
 class QGroupBox;
 class QMenu;
@@ -24,10 +25,14 @@ class TKwTrayIcon;
 class TSettings;
 
 // The small clock window. Its one-second tick drives the whole program: it
-// refreshes the indicator and the application title from the two caption
-// modes, fires the alarm that is due (sound and pop-up) and chooses the next
-// alarm. It holds no alarm data of its own: the alarms and the clock options
-// live in the preferences dialog, and are read at the moment of use.
+// asks the alarm engine to look at the alarms, refreshes the indicator and
+// the application title from the two caption modes, and presents the firing
+// the engine hands out (sound and pop-up). It holds no alarm data and makes
+// no decision about alarms of its own: the alarms, the options and the
+// engine live in the preferences dialog, and are read at the moment of use.
+//
+// It also keeps the settings file up to date: a change the user makes is
+// saved within a second or so, as well as at the end.
 class TMain_Form : public TForm
 {
     Q_OBJECT
@@ -47,6 +52,12 @@ public:
     // The About box made at its first use instead: its picture and text cost
     // memory that a clock waiting in the tray all day never needs.
     void setAboutBoxMaker(std::function<TForm *()> makeAboutBox);
+
+    // How long after a change the settings file is written: changes made in
+    // a burst (typing a number, clicking through check marks) are saved
+    // together.
+    static constexpr int SaveDelayMSecs = 1000;
+    bool isSavePending() const;
 
     // The caption modes: 0 the program's name, 1 the current time, 2 the time
     // of the next alarm, 3 the time left until it; anything else shows nothing.
@@ -99,11 +110,16 @@ public Q_SLOTS:
     // Pauses every alarm for one of the menu's lengths, or ends the pause.
     void PauseAlarms(AlarmPause::Length length);
     void Resume1Click();
+    // Writes the settings file soon, once for a burst of changes.
+    void saveSoon();
+    // Writes the settings file now: the dialog's part, then the clock
+    // window's, in one rewrite of the file; shows a failure.
+    void saveSettings();
 
 public:
     // Whether the alarms are paused now, and until when.
-    bool isPaused() const { return m_pause.isPaused(); }
-    TDateTime pausedUntil() const { return m_pause.end(); }
+    bool isPaused() const;
+    TDateTime pausedUntil() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -113,6 +129,7 @@ protected:
 
 private:
     void createPreferenceComponents();
+    AlarmEngine *engine() const;
     void FormCreate();
     void FormDestroy();
     void createMenuAndTrayIcon();
@@ -150,7 +167,7 @@ private:
     QPoint m_storedPlace;
     bool m_placeCheckPending = true;
 
-    AlarmPause m_pause;
+    QTimer *m_saveTimer = nullptr;
     // Whether the menu and the tray icon show the pause now.
     bool m_showsPause = false;
     QIcon m_trayIcon;

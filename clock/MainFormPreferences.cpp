@@ -10,10 +10,12 @@
 #include "prefs/KwIniFile.h"
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
+#include "settings/Settings.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +43,40 @@ void TMain_Form::createPreferenceComponents()
     m_storedPlaceAndFont->setObjectName(QStringLiteral("KwIniForm1"));
     m_storedPlaceAndFont->setIniSection(QStringLiteral("Clock"));
     m_storedPlaceAndFont->StorePositionAndFontOnly();
+}
+
+bool TMain_Form::isSavePending() const
+{
+    return m_saveTimer->isActive();
+}
+
+void TMain_Form::saveSoon()
+{
+    // The first change of a burst starts the wait and later ones join it: a
+    // stream of changes still reaches the disk within the delay of its first.
+    if (!m_saveTimer->isActive())
+        m_saveTimer->start();
+}
+
+void TMain_Form::saveSettings()
+{
+    m_saveTimer->stop();
+    MessageBox::reportErrors(
+        [this] {
+            // One batch for both windows' parts: the file is rewritten once,
+            // whole, just as at the end.
+            Kw_IniFile->BeginUpdate();
+            try {
+                if (m_settings)
+                    m_settings->saveToFile();
+                Kw_IniFormSource->Save();
+            } catch (...) {
+                Kw_IniFile->EndUpdate();
+                throw;
+            }
+            Kw_IniFile->EndUpdate();
+        },
+        this);
 }
 
 void TMain_Form::FormCreate()

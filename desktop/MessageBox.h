@@ -27,6 +27,21 @@ public:
     // would show it, and the program goes on. Returns whether it succeeded.
     static bool reportErrors(const std::function<void()> &work, QWidget *parent = nullptr);
 
+    // A slot for connect() that runs the handler and shows a program error it
+    // raises, there and then. An exception must not leave a slot: Qt's signal
+    // code does not let one pass, so the event loop's own catch would come
+    // too late. The handler takes none of the signal's arguments.
+    template <typename Handler>
+    static auto reportingErrors(Handler handler)
+    {
+        return [handler = std::move(handler)] { reportErrors(handler); };
+    }
+    template <typename Receiver>
+    static auto reportingErrors(Receiver *receiver, void (Receiver::*handler)())
+    {
+        return reportingErrors([receiver, handler] { (receiver->*handler)(); });
+    }
+
     using Handler = std::function<void(Kind kind, const QString &text)>;
     // Replaces the real boxes; an empty handler restores them.
     static void setHandler(Handler handler);

@@ -1,40 +1,24 @@
 #pragma once
 
-#include "alarm/NextAlarm.h"
-
 #include <QListWidget>
 
-#include <memory>
-#include <vector>
-
+class AlarmList;
 class TAlarmSetting;
 
-// The alarm list: a check list whose items each own one alarm record. The
-// item text is the record's description as it was when the item was added or
-// last saved; the check mark enables the alarm.
-//
-// A new item lands at its sorted place, but an item whose text is replaced
-// keeps its place until the list is rebuilt. QListWidget's own sorting would
-// move an edited item at once, so the list places its items itself.
+// The alarm list as the dialog shows it: a check list with one item for each
+// row of the alarm list, in its order, with its text and check mark. The
+// items follow every change of the list, and a check mark the user sets or
+// clears goes back into it.
 class TAlarmListBox final : public QListWidget
 {
     Q_OBJECT
 
 public:
-    explicit TAlarmListBox(QWidget *parent = nullptr);
+    explicit TAlarmListBox(AlarmList &alarms, QWidget *parent = nullptr);
     ~TAlarmListBox() override;
 
-    // Adds an item with the record's description at its sorted place and
-    // takes the record over; returns the item's row.
-    int addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked);
-    // Deletes the item and the record it owns.
-    void removeAlarm(int row);
-
+    AlarmList &alarms() const { return m_alarms; }
     TAlarmSetting *alarmAt(int row) const;
-    bool isChecked(int row) const;
-    void setChecked(int row, bool checked);
-    // Replaces the item's text; the item stays where it is.
-    void setItemText(int row, const QString &text);
 
     // The selected row, or -1.
     int selectedRow() const;
@@ -42,27 +26,27 @@ public:
     // userSelected is not raised.
     void selectRow(int row);
 
-    // The items in list order, as the choice of the next alarm reads them;
-    // valid until the list or a check mark changes.
-    const std::vector<AlarmListEntry> &entries() const;
-
-    // The order of the item texts: alphabetical, without regard to case.
-    static bool sortsBefore(const QString &a, const QString &b);
-
 Q_SIGNALS:
     // The user clicked an item or moved the selection with the keyboard.
     void userSelected();
     // The user double-clicked the list or pressed Enter on it.
     void editRequested();
+    // The user set or cleared an item's check mark.
+    void checkToggledByUser(int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void insertRow(int row);
+    void removeRow(int row);
+    void showCheck(int row);
+    void showText(int row);
+    void itemCheckChanged(QListWidgetItem *item);
+
+    AlarmList &m_alarms;
     bool m_selectingByProgram = false;
-    // A copy of the items' records and check marks for entries(), made again
-    // after any change to the list's rows or check marks.
-    mutable std::vector<AlarmListEntry> m_entries;
-    mutable bool m_entriesStale = true;
+    // While the items follow the list, their changes are not the user's.
+    bool m_following = false;
 };

@@ -3,8 +3,11 @@
 #include "AlarmListBox.h"
 #include "SpinEdit.h"
 
+#include "alarm/AlarmList.h"
+#include "alarm/AlarmOptions.h"
 #include "alarm/AlarmSetting.h"
 #include "desktop/AutostartEntry.h"
+#include "desktop/MessageBox.h"
 #include "desktop/RadioGroup.h"
 #include "platform/DateTimeFormat.h"
 
@@ -82,8 +85,9 @@ AutostartEntry programAutostartEntry()
 
 } // namespace
 
-AlarmListPage::AlarmListPage(QWidget *parent)
+AlarmListPage::AlarmListPage(AlarmList &alarms, AlarmOptions &options, QWidget *parent)
     : QWidget(parent)
+    , m_options(options)
 {
     setObjectName(QStringLiteral("TS_Alarms"));
     setWindowTitle(tr("Alarms"));
@@ -91,21 +95,24 @@ AlarmListPage::AlarmListPage(QWidget *parent)
     auto *pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(4, 4, 4, 4);
     pageLayout->setSpacing(4);
-    pageLayout->addWidget(createAlarmsBox(), 1);
+    pageLayout->addWidget(createAlarmsBox(alarms), 1);
     pageLayout->addWidget(createOptionsBox());
+    showOptions();
+    bindOptions();
 }
 
-QWidget *AlarmListPage::createAlarmsBox()
+QWidget *AlarmListPage::createAlarmsBox(AlarmList &alarms)
 {
     auto *alarmsBox = new QGroupBox(this);
     setTitleWhenPolished(alarmsBox, tr("A&larms"));
     alarmsBox->setObjectName(QStringLiteral("GroupBox3"));
 
-    m_alarmList = new TAlarmListBox(alarmsBox);
+    m_alarmList = new TAlarmListBox(alarms, alarmsBox);
     m_alarmList->setObjectName(QStringLiteral("AlarmList"));
     m_alarmList->setAccessibleName(tr("Alarms"));
     connect(m_alarmList, &TAlarmListBox::userSelected, this, &AlarmListPage::alarmSelected);
     connect(m_alarmList, &TAlarmListBox::editRequested, this, &AlarmListPage::editRequested);
+    connect(m_alarmList, &TAlarmListBox::checkToggledByUser, this, &AlarmListPage::alarmCheckToggled);
 
     m_nextAtLabel = new WidestTextLabel(snoozedText(tr("12:00pm on 30 Dec", "the widest time it is due")), alarmsBox);
     m_nextAtLabel->setObjectName(QStringLiteral("LB_NextAt"));
@@ -142,11 +149,9 @@ QWidget *AlarmListPage::createOptionsBox()
     m_taskbarCaptionGroup = new TRadioGroup(QString(), captionModes, optionsBox);
     setTitleWhenPolished(m_taskbarCaptionGroup, tr("Tas&kbar"));
     m_taskbarCaptionGroup->setObjectName(QStringLiteral("ApplicationCaptionRG"));
-    m_taskbarCaptionGroup->setItemIndex(TaskbarCaptionModeAtStart);
     m_windowCaptionGroup = new TRadioGroup(QString(), captionModes, optionsBox);
     setTitleWhenPolished(m_windowCaptionGroup, tr("&Window"));
     m_windowCaptionGroup->setObjectName(QStringLiteral("WindowCaptionRG"));
-    m_windowCaptionGroup->setItemIndex(WindowCaptionModeAtStart);
 
     auto *statusBox = new QGroupBox(optionsBox);
     setTitleWhenPolished(statusBox, tr("Application Settings"));
@@ -154,7 +159,6 @@ QWidget *AlarmListPage::createOptionsBox()
     m_alarmInFrontCheck = makeCheckBox(QStringLiteral("CB_AlarmInFront"), tr("Alarm &In Front"), statusBox);
     m_agressiveCheck = makeCheckBox(QStringLiteral("CB_Agressive"), tr("A&gressive"), statusBox);
     m_minimizeToTrayCheck = makeCheckBox(QStringLiteral("CB_MinToTray"), tr("&Minimize to Tray"), statusBox);
-    m_minimizeToTrayCheck->setChecked(true);
     // toggled, not clicked: the rule follows every change of the check state,
     // also one made when the options are read from the settings file.
     connect(m_alarmInFrontCheck, &QCheckBox::toggled, this, &AlarmListPage::alarmInFrontToggled);
@@ -196,66 +200,29 @@ QWidget *AlarmListPage::createOptionsBox()
     return optionsBox;
 }
 
-int AlarmListPage::taskbarCaptionMode() const
+void AlarmListPage::bindOptions()
 {
-    return m_taskbarCaptionGroup->itemIndex();
+    connect(m_taskbarCaptionGroup, &TRadioGroup::itemIndexChanged, &m_options, &AlarmOptions::setTaskbarCaptionMode);
+    connect(m_windowCaptionGroup, &TRadioGroup::itemIndexChanged, &m_options, &AlarmOptions::setWindowCaptionMode);
+    connect(m_alarmInFrontCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setAlarmInFront);
+    connect(m_agressiveCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setAgressive);
+    connect(m_minimizeToTrayCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setMinimizeToTray);
+    connect(&m_options, &AlarmOptions::changed, this, &AlarmListPage::showOptions);
 }
 
-void AlarmListPage::setTaskbarCaptionMode(int mode)
+void AlarmListPage::showOptions()
 {
-    m_taskbarCaptionGroup->setItemIndex(mode);
-}
-
-int AlarmListPage::windowCaptionMode() const
-{
-    return m_windowCaptionGroup->itemIndex();
-}
-
-void AlarmListPage::setWindowCaptionMode(int mode)
-{
-    m_windowCaptionGroup->setItemIndex(mode);
-}
-
-bool AlarmListPage::alarmInFront() const
-{
-    return m_alarmInFrontCheck->isChecked();
-}
-
-void AlarmListPage::setAlarmInFront(bool inFront)
-{
-    m_alarmInFrontCheck->setChecked(inFront);
-}
-
-bool AlarmListPage::agressive() const
-{
-    return m_agressiveCheck->isChecked();
-}
-
-void AlarmListPage::setAgressive(bool agressive)
-{
-    m_agressiveCheck->setChecked(agressive);
-}
-
-bool AlarmListPage::minimizeToTray() const
-{
-    return m_minimizeToTrayCheck->isChecked();
-}
-
-void AlarmListPage::setMinimizeToTray(bool toTray)
-{
-    m_minimizeToTrayCheck->setChecked(toTray);
-}
-
-int AlarmListPage::snoozeMinutes() const
-{
-    return m_snoozeMinutesEdit ? m_snoozeMinutesEdit->valueInRange() : m_snoozeMinutes;
-}
-
-void AlarmListPage::setSnoozeMinutes(int minutes)
-{
-    m_snoozeMinutes = qBound(FewestSnoozeMinutes, minutes, MostSnoozeMinutes);
-    if (m_snoozeMinutesEdit)
-        m_snoozeMinutesEdit->setValue(m_snoozeMinutes);
+    m_taskbarCaptionGroup->setItemIndex(m_options.taskbarCaptionMode());
+    m_windowCaptionGroup->setItemIndex(m_options.windowCaptionMode());
+    // A check box set to another state than it shows raises its handlers, as
+    // a user's click does: "Agressive" follows "Alarm In Front".
+    m_alarmInFrontCheck->setChecked(m_options.alarmInFront());
+    m_agressiveCheck->setChecked(m_options.agressive());
+    m_minimizeToTrayCheck->setChecked(m_options.minimizeToTray());
+    // Not while the user is typing a number the option already holds: the
+    // field would be set under the user's fingers.
+    if (m_snoozeMinutesEdit && m_snoozeMinutesEdit->valueInRange() != m_options.snoozeMinutes())
+        m_snoozeMinutesEdit->setValue(m_options.snoozeMinutes());
 }
 
 bool AlarmListPage::event(QEvent *event)
@@ -280,8 +247,11 @@ void AlarmListPage::completeForShowing()
     if (m_snoozeMinutesEdit)
         return;
     QWidget *statusBox = m_snoozeLabel->parentWidget();
-    m_snoozeMinutesEdit = new TSpinEdit(FewestSnoozeMinutes, MostSnoozeMinutes, m_snoozeMinutes, statusBox);
+    m_snoozeMinutesEdit = new TSpinEdit(AlarmOptions::FewestSnoozeMinutes, AlarmOptions::MostSnoozeMinutes,
+                                        m_options.snoozeMinutes(), statusBox);
     m_snoozeMinutesEdit->setObjectName(QStringLiteral("ED_SnoozeMinutes"));
+    connect(m_snoozeMinutesEdit, &TSpinEdit::changed, this,
+            [this] { m_options.setSnoozeMinutes(m_snoozeMinutesEdit->valueInRange()); });
     m_snoozeRow->insertWidget(1, m_snoozeMinutesEdit);
     m_snoozeLabel->setBuddy(m_snoozeMinutesEdit);
     // Made last, the field is last in the tab order, as it is on the page.
@@ -295,13 +265,8 @@ void AlarmListPage::showStartAtLogin()
 
 void AlarmListPage::startAtLoginClicked(bool start)
 {
-    try {
-        programAutostartEntry().setEnabled(start);
-    } catch (...) {
-        // The box shows what is, not what failed; the error box says why.
-        showStartAtLogin();
-        throw;
-    }
+    // The error box says why it failed; the check box shows what is.
+    MessageBox::reportErrors([start] { programAutostartEntry().setEnabled(start); }, window());
     showStartAtLogin();
 }
 
@@ -309,6 +274,7 @@ void AlarmListPage::showSelectedAlarm()
 {
     const int row = m_alarmList->selectedRow();
     if (row < 0) {
+        m_nextAtLabel->clear();
         m_removeButton->setEnabled(false);
         return;
     }
@@ -328,12 +294,12 @@ void AlarmListPage::removeSelectedAlarm()
     const int row = m_alarmList->selectedRow();
     if (row < 0)
         return;
-    m_alarmList->removeAlarm(row);
+    m_alarmList->alarms().remove(row);
     deselect();
 }
 
 void AlarmListPage::deselect()
 {
     m_alarmList->selectRow(-1);
-    m_removeButton->setEnabled(false);
+    showSelectedAlarm();
 }

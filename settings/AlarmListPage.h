@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+class AlarmList;
+class AlarmOptions;
 class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
@@ -16,42 +18,17 @@ class TAlarmListBox;
 class TRadioGroup;
 
 // The dialog's first page: the alarm list with its buttons, and the clock
-// options. The option controls are the live store of the options: the clock
-// window reads them through the dialog every second, so a toggle takes effect
-// at once.
+// options. The option controls show the options and change them as the user
+// works them, so a toggle takes effect at once; a change of the options made
+// elsewhere (the settings file read) shows in them.
 class AlarmListPage final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The caption modes a first start shows: the time till the next alarm on
-    // the taskbar, and the time of the next alarm in the window.
-    static constexpr int TaskbarCaptionModeAtStart = 3;
-    static constexpr int WindowCaptionModeAtStart = 2;
-    // How many minutes Snooze in the alarm pop-up puts an alarm off.
-    static constexpr int SnoozeMinutesAtStart = 5;
-    static constexpr int FewestSnoozeMinutes = 1;
-    static constexpr int MostSnoozeMinutes = 60;
-
-    explicit AlarmListPage(QWidget *parent = nullptr);
+    AlarmListPage(AlarmList &alarms, AlarmOptions &options, QWidget *parent = nullptr);
 
     TAlarmListBox &alarms() const { return *m_alarmList; }
-
-    int taskbarCaptionMode() const;
-    void setTaskbarCaptionMode(int mode);
-    int windowCaptionMode() const;
-    void setWindowCaptionMode(int mode);
-    bool alarmInFront() const;
-    // Setting another state than the box shows follows the rule of
-    // "Alarm In Front", as a user's click does.
-    void setAlarmInFront(bool inFront);
-    bool agressive() const;
-    void setAgressive(bool agressive);
-    bool minimizeToTray() const;
-    void setMinimizeToTray(bool toTray);
-    // Brought into 1..60 minutes.
-    int snoozeMinutes() const;
-    void setSnoozeMinutes(int minutes);
 
     // "Start at login" shows whether the desktop starts the program with the
     // session: read from the autostart entry itself each time the page is
@@ -59,7 +36,7 @@ public:
     void showStartAtLogin();
 
     // Shows when the selected alarm is due and lets it be removed; with no
-    // selection only Remove is disabled.
+    // selection nothing is shown and Remove is disabled.
     void showSelectedAlarm();
     // "Agressive" can be changed only while "Alarm In Front" is checked.
     void followAlarmInFront();
@@ -77,13 +54,18 @@ Q_SIGNALS:
     void removeClicked();
     void testClicked();
     void alarmInFrontToggled();
+    // The user set or cleared an alarm's check mark.
+    void alarmCheckToggled();
 
 protected:
     bool event(QEvent *event) override;
 
 private:
-    QWidget *createAlarmsBox();
+    QWidget *createAlarmsBox(AlarmList &alarms);
     QWidget *createOptionsBox();
+    // The controls change the options; the options show in the controls.
+    void bindOptions();
+    void showOptions();
     void startAtLoginClicked(bool start);
     // What needs the dialog's font is made when the page is first polished,
     // just before it is first shown (see event()): the group boxes' titles
@@ -92,6 +74,7 @@ private:
     void setTitleWhenPolished(QGroupBox *box, const QString &title);
     void completeForShowing();
 
+    AlarmOptions &m_options;
     TAlarmListBox *m_alarmList = nullptr;
     QLabel *m_nextAtLabel = nullptr;
     QPushButton *m_removeButton = nullptr;
@@ -105,8 +88,6 @@ private:
     QCheckBox *m_startAtLoginCheck = nullptr;
 
     std::vector<std::pair<QGroupBox *, QString>> m_titlesToSet;
-    // Until the snooze field is made, the option lives here.
-    int m_snoozeMinutes = SnoozeMinutesAtStart;
     QLabel *m_snoozeLabel = nullptr;
     QHBoxLayout *m_snoozeRow = nullptr;
 };

@@ -22,6 +22,7 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     : TForm(parent,
             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_engine(m_alarms, m_options)
 {
     setObjectName(QStringLiteral("Settings"));
     setCaption(tr("Restiq Alarm Preferences"));
@@ -39,29 +40,32 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     // The editor page is made when it is first needed (editor()): many
     // starts never open it, and its fields, preview and icons would cost
     // every start time and memory.
-    m_listPage = new AlarmListPage(m_pages);
+    m_listPage = new AlarmListPage(m_alarms, m_options, m_pages);
 
-    connect(m_listPage, &AlarmListPage::alarmSelected, this, &TSettings::AlarmListClick);
-    connect(m_listPage, &AlarmListPage::addClicked, this, &TSettings::BT_AddClick);
-    connect(m_listPage, &AlarmListPage::editRequested, this, &TSettings::BT_EditClick);
-    connect(m_listPage, &AlarmListPage::removeClicked, this, &TSettings::BT_RemoveClick);
-    connect(m_listPage, &AlarmListPage::testClicked, this, &TSettings::BT_TestClick);
-    connect(m_listPage, &AlarmListPage::alarmInFrontToggled, this, &TSettings::CB_AlarmInFrontClick);
+    const auto guarded = [this](void (TSettings::*handler)()) { return MessageBox::reportingErrors(this, handler); };
+    connect(m_listPage, &AlarmListPage::alarmSelected, this, guarded(&TSettings::AlarmListClick));
+    connect(m_listPage, &AlarmListPage::addClicked, this, guarded(&TSettings::BT_AddClick));
+    connect(m_listPage, &AlarmListPage::editRequested, this, guarded(&TSettings::BT_EditClick));
+    connect(m_listPage, &AlarmListPage::removeClicked, this, guarded(&TSettings::BT_RemoveClick));
+    connect(m_listPage, &AlarmListPage::testClicked, this, guarded(&TSettings::BT_TestClick));
+    connect(m_listPage, &AlarmListPage::alarmInFrontToggled, this,
+            guarded(&TSettings::CB_AlarmInFrontClick));
+    connect(m_listPage, &AlarmListPage::alarmCheckToggled, this, &TSettings::changedByUser);
 
-    // NextAlarm must never outlive its record, however an item leaves the
-    // list; nor must the note of the alarm being added.
-    connect(alarmList().model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { forgetNextAlarmIn(first, last); });
-    connect(alarmList().model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_nextAlarm = nullptr;
-        m_newAlarm = nullptr;
+    // The note of the alarm being added must never outlive its record.
+    connect(&m_alarms, &AlarmList::rowAboutToBeRemoved, this, [this](int row) {
+        if (m_alarms.alarmAt(row) == m_newAlarm)
+            m_newAlarm = nullptr;
     });
+    connect(&m_engine, &AlarmEngine::rescheduled, this, &TSettings::showRescheduled);
 
     setFixedSize(427, 389);
 
     m_previousPictureReporter = PictureStore::instance().setReporter(this);
     createPreferenceComponents(prefSource);
     FormCreate();
+    // From now on every change of an option is the user's.
+    connect(&m_options, &AlarmOptions::changed, this, &TSettings::changedByUser);
 }
 
 // The list page joins the page stack when the dialog is first polished, just
@@ -90,29 +94,32 @@ AlarmEditor *TSettings::editor()
     stackPages();
     m_editor = new AlarmEditor(m_pages);
     m_pages->addWidget(m_editor);
-    connect(m_editor, &AlarmEditor::repeatingToggled, this, &TSettings::CB_RepeatingClick);
-    connect(m_editor, &AlarmEditor::autoDismissToggled, this, &TSettings::CB_DismissClick);
-    connect(m_editor, &AlarmEditor::choosePictureClicked, this, &TSettings::BT_ChoosePictureClick);
-    connect(m_editor, &AlarmEditor::chooseSoundClicked, this, &TSettings::SB_ChooseSoundClick);
-    connect(m_editor, &AlarmEditor::playSoundClicked, this, &TSettings::BT_PlaySoundClick);
-    connect(m_editor, &AlarmEditor::saveClicked, this, &TSettings::BT_SaveClick);
-    connect(m_editor, &AlarmEditor::revertClicked, this, &TSettings::BT_RevertClick);
-    connect(m_editor, &AlarmEditor::cancelClicked, this, &TSettings::BT_CancelClick);
+    const auto guarded = [this](void (TSettings::*handler)()) { return MessageBox::reportingErrors(this, handler); };
+    connect(m_editor, &AlarmEditor::repeatingToggled, this, guarded(&TSettings::CB_RepeatingClick));
+    connect(m_editor, &AlarmEditor::autoDismissToggled, this, guarded(&TSettings::CB_DismissClick));
+    connect(m_editor, &AlarmEditor::choosePictureClicked, this,
+            guarded(&TSettings::BT_ChoosePictureClick));
+    connect(m_editor, &AlarmEditor::chooseSoundClicked, this,
+            guarded(&TSettings::SB_ChooseSoundClick));
+    connect(m_editor, &AlarmEditor::playSoundClicked, this, guarded(&TSettings::BT_PlaySoundClick));
+    connect(m_editor, &AlarmEditor::saveClicked, this, guarded(&TSettings::BT_SaveClick));
+    connect(m_editor, &AlarmEditor::revertClicked, this, guarded(&TSettings::BT_RevertClick));
+    connect(m_editor, &AlarmEditor::cancelClicked, this, guarded(&TSettings::BT_CancelClick));
     return m_editor;
 }
 
-// The records go with the list items, which the list deletes with itself.
-// That happens after this destructor, among the child widgets, so the list
-// must no longer report to the dialog: its handlers would run on a dialog that
-// is already gone.
+// The pages show the alarm list and the options, which are members of the
+// dialog and go before its child widgets would: the pages go first.
 TSettings::~TSettings()
 {
     FormDestroy();
     m_listPage->disconnect(this);
     if (m_editor)
         m_editor->disconnect(this);
-    alarmList().model()->disconnect(this);
-    m_nextAlarm = nullptr;
+    delete m_pages;
+    m_pages = nullptr;
+    m_listPage = nullptr;
+    m_editor = nullptr;
     m_newAlarm = nullptr;
     if (PictureStore::instance().reporter() == this)
         PictureStore::instance().setReporter(m_previousPictureReporter);
@@ -138,6 +145,12 @@ void TSettings::FormDestroy()
     discardNewAlarm();
     if (m_formSource->PrefSource())
         MessageBox::reportErrors([this] { m_formSource->Save(); });
+}
+
+void TSettings::saveToFile()
+{
+    if (m_formSource->PrefSource())
+        m_formSource->Save();
 }
 
 void TSettings::pictureNotLoaded(const QString &name)
@@ -189,11 +202,31 @@ void TSettings::hideEvent(QHideEvent *event)
     TForm::hideEvent(event);
 }
 
-// Every showing opens on the list, whatever page the dialog was closed on.
+// Every showing opens on the list, whatever page the dialog was closed on,
+// with the alarms' texts and the selected one's next firing as they are now.
 void TSettings::FormShow()
 {
     showListPage();
+    renewAlarmTexts();
+    m_listPage->showSelectedAlarm();
     m_listPage->showStartAtLogin();
+}
+
+void TSettings::renewAlarmTexts()
+{
+    // A one-time alarm's text names the day it fires next; a repeating
+    // alarm's changes only when it is saved.
+    for (int row = 0; row < m_alarms.count(); ++row) {
+        if (!m_alarms.alarmAt(row)->Repeating)
+            m_alarms.renewText(row);
+    }
+}
+
+void TSettings::showRescheduled(const TAlarmSetting *alarm)
+{
+    const int row = alarmList().selectedRow();
+    if (row >= 0 && alarmAt(row) == alarm)
+        m_listPage->showSelectedAlarm();
 }
 
 void TSettings::showListPage()
@@ -203,44 +236,9 @@ void TSettings::showListPage()
     alarmList().setFocus(Qt::OtherFocusReason);
 }
 
-int TSettings::taskbarCaptionMode() const
-{
-    return m_listPage->taskbarCaptionMode();
-}
-
-int TSettings::windowCaptionMode() const
-{
-    return m_listPage->windowCaptionMode();
-}
-
-bool TSettings::alarmInFront() const
-{
-    return m_listPage->alarmInFront();
-}
-
-bool TSettings::agressive() const
-{
-    return m_listPage->agressive();
-}
-
-bool TSettings::minimizeToTray() const
-{
-    return m_listPage->minimizeToTray();
-}
-
-int TSettings::snoozeMinutes() const
-{
-    return m_listPage->snoozeMinutes();
-}
-
 void TSettings::FindNextAlarm()
 {
-    m_nextAlarm = ::FindNextAlarm(alarmList().entries());
-}
-
-void TSettings::FindNextAlarm(TDateTime now)
-{
-    m_nextAlarm = ::FindNextAlarm(alarmList().entries(), now);
+    m_engine.FindNextAlarm();
 }
 
 TAlarmListBox &TSettings::alarmList() const
@@ -248,40 +246,9 @@ TAlarmListBox &TSettings::alarmList() const
     return m_listPage->alarms();
 }
 
-int TSettings::alarmCount() const
-{
-    return alarmList().count();
-}
-
-TAlarmSetting *TSettings::alarmAt(int row) const
-{
-    return alarmList().alarmAt(row);
-}
-
-bool TSettings::isAlarmChecked(int row) const
-{
-    return alarmList().isChecked(row);
-}
-
-void TSettings::setAlarmChecked(int row, bool checked)
-{
-    alarmList().setChecked(row, checked);
-}
-
 int TSettings::addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked)
 {
-    return alarmList().addAlarm(std::move(alarm), checked);
-}
-
-void TSettings::forgetNextAlarmIn(int firstRow, int lastRow)
-{
-    for (int row = firstRow; row <= lastRow && (m_nextAlarm || m_newAlarm); ++row) {
-        const TAlarmSetting *leaving = alarmAt(row);
-        if (leaving == m_nextAlarm)
-            m_nextAlarm = nullptr;
-        if (leaving == m_newAlarm)
-            m_newAlarm = nullptr;
-    }
+    return m_alarms.add(std::move(alarm), checked);
 }
 
 bool TSettings::isEditingNewAlarm() const
@@ -294,12 +261,7 @@ void TSettings::discardNewAlarm()
 {
     if (!m_newAlarm)
         return;
-    for (int row = 0; row < alarmCount(); ++row) {
-        if (alarmAt(row) == m_newAlarm) {
-            alarmList().removeAlarm(row);
-            break;
-        }
-    }
+    m_alarms.remove(m_alarms.rowOf(m_newAlarm));
     m_newAlarm = nullptr;
     m_listPage->deselect();
 }
@@ -340,8 +302,11 @@ void TSettings::BT_EditClick()
 
 void TSettings::BT_RemoveClick()
 {
+    const bool removing = alarmList().selectedRow() >= 0;
     m_listPage->removeSelectedAlarm();
     FindNextAlarm();
+    if (removing)
+        Q_EMIT changedByUser();
 }
 
 void TSettings::BT_TestClick()
@@ -349,8 +314,7 @@ void TSettings::BT_TestClick()
     const int row = alarmList().selectedRow();
     if (row < 0)
         return;
-    alarmAt(row)->ArmForTest();
-    FindNextAlarm();
+    m_engine.testAlarm(alarmAt(row));
 }
 
 void TSettings::CB_AlarmInFrontClick()
@@ -382,11 +346,13 @@ void TSettings::BT_SaveClick()
         showListPage();
         alarm.ResetAlarm();
         editor()->markSaved();
-        alarmList().setItemText(row, alarm.Describe());
+        m_alarms.renewText(row);
         alarmList().selectRow(row);
-        alarmList().setChecked(row, true);
+        m_alarms.setChecked(row, true);
     }
     FindNextAlarm();
+    if (row >= 0)
+        Q_EMIT changedByUser();
 }
 
 // Reload the stored alarm over the edits. A new alarm has nothing stored to

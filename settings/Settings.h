@@ -1,8 +1,10 @@
 #pragma once
 
+#include "alarm/AlarmEngine.h"
+#include "alarm/AlarmList.h"
+#include "alarm/AlarmOptions.h"
 #include "alarm/PictureStore.h"
 #include "desktop/Form.h"
-#include "platform/DateTime.h"
 
 #include <QStringList>
 
@@ -19,10 +21,11 @@ class TKwIniFormSource;
 class TKwIniPrefSource;
 
 // The preferences dialog. It holds the alarm list (every alarm record of the
-// program) and NextAlarm, and its option controls are the live store of the
-// clock options that the clock window reads every second, so a toggle takes
-// effect at once. Other windows read the options and alarms through the
-// accessors below, never through the dialog's controls.
+// program), the clock options and the alarm engine that chooses NextAlarm
+// and decides when alarms fire; its pages edit the list and the options, so
+// a change takes effect at once. Other windows read the options, the alarms
+// and the engine through the accessors below, never through the dialog's
+// controls.
 //
 // Two pages share the window, with no tabs to switch them: the list of alarms
 // with the options (AlarmListPage), and the editor of one alarm (AlarmEditor),
@@ -43,36 +46,45 @@ public:
     explicit TSettings(TKwIniPrefSource *prefSource = nullptr, QWidget *parent = nullptr);
     ~TSettings() override;
 
-    // The caption modes, as item indexes of "Application Name", "Current
-    // Time", "Time of next alarm" and "Time til next alarm"; -1 for none.
-    int taskbarCaptionMode() const;
-    int windowCaptionMode() const;
-    // "Alarm In Front", "Agressive" and "Minimize to Tray".
-    bool alarmInFront() const;
-    bool agressive() const;
-    bool minimizeToTray() const;
-    // How many minutes Snooze in the pop-up puts an alarm off (1..60).
-    int snoozeMinutes() const;
+    AlarmList &alarms() { return m_alarms; }
+    AlarmOptions &options() { return m_options; }
+    const AlarmOptions &options() const { return m_options; }
+    AlarmEngine &engine() { return m_engine; }
 
-    // The checked alarm due first, or nullptr; chosen by FindNextAlarm.
-    TAlarmSetting *nextAlarm() const { return m_nextAlarm; }
+    // The options, as AlarmOptions describes them.
+    int taskbarCaptionMode() const { return m_options.taskbarCaptionMode(); }
+    int windowCaptionMode() const { return m_options.windowCaptionMode(); }
+    bool alarmInFront() const { return m_options.alarmInFront(); }
+    bool agressive() const { return m_options.agressive(); }
+    bool minimizeToTray() const { return m_options.minimizeToTray(); }
+    int snoozeMinutes() const { return m_options.snoozeMinutes(); }
+
+    // NextAlarm, as the engine chooses it.
+    TAlarmSetting *nextAlarm() const { return m_engine.nextAlarm(); }
     void FindNextAlarm();
-    // With "overdue" judged at that moment (see ::FindNextAlarm).
-    void FindNextAlarm(TDateTime now);
 
     // The alarm list: each row carries one record, which the list owns, and a
-    // check mark that enables it. Every row has a record.
-    int alarmCount() const;
-    TAlarmSetting *alarmAt(int row) const;
-    bool isAlarmChecked(int row) const;
-    void setAlarmChecked(int row, bool checked);
+    // check mark that enables it.
+    int alarmCount() const { return m_alarms.count(); }
+    TAlarmSetting *alarmAt(int row) const { return m_alarms.alarmAt(row); }
+    bool isAlarmChecked(int row) const { return m_alarms.isChecked(row); }
+    void setAlarmChecked(int row, bool checked) { m_alarms.setChecked(row, checked); }
     // Adds a row at its sorted place; returns it.
     int addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked);
+
+    // Writes the dialog's window keys, the options and the alarms to the
+    // settings file, as at the end; raises the file's error.
+    void saveToFile();
 
     // The most alarms the list holds, and so the most read from one settings
     // file: far more than anyone sets, few enough that a start stays quick.
     // The sections of any further alarms stay in the file as they are.
     static constexpr int MostAlarms = 10000;
+
+Q_SIGNALS:
+    // The user changed what the settings file keeps: an alarm saved or
+    // removed, a check mark, an option.
+    void changedByUser();
 
 public Q_SLOTS:
     // The list page.
@@ -99,9 +111,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // Tests choose the alarm the pop-up and the clock window show.
-    friend class SettingsTestAccess;
-
     void FormCreate();
     void FormDestroy();
     void FormShow();
@@ -116,7 +125,9 @@ private:
     // The editor page, made at its first use.
     AlarmEditor *editor();
     void showListPage();
-    void forgetNextAlarmIn(int firstRow, int lastRow);
+    // The texts and the selected alarm's next firing as they are now.
+    void renewAlarmTexts();
+    void showRescheduled(const TAlarmSetting *alarm);
 
     void pictureNotLoaded(const QString &name) override;
     // The one box of a start: the pictures that could not be loaded and the
@@ -126,7 +137,9 @@ private:
     bool isEditingNewAlarm() const;
     void discardNewAlarm();
 
-    TAlarmSetting *m_nextAlarm = nullptr;
+    AlarmList m_alarms;
+    AlarmOptions m_options;
+    AlarmEngine m_engine;
     // The alarm Add put into the list, until it is saved or cancelled.
     TAlarmSetting *m_newAlarm = nullptr;
 

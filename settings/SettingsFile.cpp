@@ -5,8 +5,8 @@
 
 #include "Settings.h"
 
-#include "AlarmListPage.h"
-
+#include "alarm/AlarmList.h"
+#include "alarm/AlarmOptions.h"
 #include "alarm/AlarmSetting.h"
 #include "platform/Format.h"
 #include "prefs/KwIniForm.h"
@@ -66,8 +66,7 @@ AlarmsToRead alarmsToRead(PreferenceAccess &source, int most)
 }
 
 // The options of section "Settings", in the order the file keeps them. Each
-// is read with its default when the file has no value, and written as it
-// stands on the list page.
+// is read with its default when the file has no value.
 struct StoredOption
 {
     enum Kind { Number, YesNo };
@@ -75,9 +74,8 @@ struct StoredOption
     const char *key;
     Kind kind;
     int defaultValue;
-    // The option as the list page shows it, and how to show another value.
-    int (*value)(const AlarmListPage &page);
-    void (*setValue)(AlarmListPage &page, int value);
+    int (*value)(const AlarmOptions &options);
+    void (*setValue)(AlarmOptions &options, int value);
     // An option added later is written only once it matters: when it differs
     // from its default or the file already holds it. A user who never
     // touches it keeps the file the program always wrote.
@@ -85,47 +83,47 @@ struct StoredOption
 };
 
 const StoredOption StoredOptions[] = {
-    {"ApplicationCaption", StoredOption::Number, AlarmListPage::TaskbarCaptionModeAtStart,
-     [](const AlarmListPage &page) { return page.taskbarCaptionMode(); },
-     [](AlarmListPage &page, int mode) { page.setTaskbarCaptionMode(mode); }},
-    {"WindowCaption", StoredOption::Number, AlarmListPage::WindowCaptionModeAtStart,
-     [](const AlarmListPage &page) { return page.windowCaptionMode(); },
-     [](AlarmListPage &page, int mode) { page.setWindowCaptionMode(mode); }},
+    {"ApplicationCaption", StoredOption::Number, AlarmOptions::TaskbarCaptionModeAtStart,
+     [](const AlarmOptions &options) { return options.taskbarCaptionMode(); },
+     [](AlarmOptions &options, int mode) { options.setTaskbarCaptionMode(mode); }},
+    {"WindowCaption", StoredOption::Number, AlarmOptions::WindowCaptionModeAtStart,
+     [](const AlarmOptions &options) { return options.windowCaptionMode(); },
+     [](AlarmOptions &options, int mode) { options.setWindowCaptionMode(mode); }},
     {"AlarmInFront", StoredOption::YesNo, true,
-     [](const AlarmListPage &page) { return int(page.alarmInFront()); },
-     [](AlarmListPage &page, int inFront) { page.setAlarmInFront(inFront); }},
+     [](const AlarmOptions &options) { return int(options.alarmInFront()); },
+     [](AlarmOptions &options, int inFront) { options.setAlarmInFront(inFront); }},
     {"AlarmAgressive", StoredOption::YesNo, true,
-     [](const AlarmListPage &page) { return int(page.agressive()); },
-     [](AlarmListPage &page, int agressive) { page.setAgressive(agressive); }},
+     [](const AlarmOptions &options) { return int(options.agressive()); },
+     [](AlarmOptions &options, int agressive) { options.setAgressive(agressive); }},
     {"MinimizeToTray", StoredOption::YesNo, true,
-     [](const AlarmListPage &page) { return int(page.minimizeToTray()); },
-     [](AlarmListPage &page, int toTray) { page.setMinimizeToTray(toTray); }},
-    // The page brings a stored value into its range.
-    {"SnoozeMinutes", StoredOption::Number, AlarmListPage::SnoozeMinutesAtStart,
-     [](const AlarmListPage &page) { return page.snoozeMinutes(); },
-     [](AlarmListPage &page, int minutes) { page.setSnoozeMinutes(minutes); }, false},
+     [](const AlarmOptions &options) { return int(options.minimizeToTray()); },
+     [](AlarmOptions &options, int toTray) { options.setMinimizeToTray(toTray); }},
+    // The options bring a stored value into its range.
+    {"SnoozeMinutes", StoredOption::Number, AlarmOptions::SnoozeMinutesAtStart,
+     [](const AlarmOptions &options) { return options.snoozeMinutes(); },
+     [](AlarmOptions &options, int minutes) { options.setSnoozeMinutes(minutes); }, false},
 };
 
-void readOption(PreferenceAccess &source, const StoredOption &option, AlarmListPage &page)
+void readOption(PreferenceAccess &source, const StoredOption &option, AlarmOptions &options)
 {
     const QString key = QLatin1String(option.key);
     if (option.kind == StoredOption::YesNo)
-        option.setValue(page, source.ReadBool(Section, key, option.defaultValue != 0));
+        option.setValue(options, source.ReadBool(Section, key, option.defaultValue != 0));
     else
-        option.setValue(page, source.ReadInteger(Section, key, option.defaultValue));
+        option.setValue(options, source.ReadInteger(Section, key, option.defaultValue));
 }
 
-void writeOption(PreferenceAccess &source, const StoredOption &option, const AlarmListPage &page)
+void writeOption(PreferenceAccess &source, const StoredOption &option, const AlarmOptions &options)
 {
     const QString key = QLatin1String(option.key);
-    if (!option.writtenWhenDefault && option.value(page) == option.defaultValue
+    if (!option.writtenWhenDefault && option.value(options) == option.defaultValue
         && source.ReadString(Section, key, QString()).isEmpty()) {
         return;
     }
     if (option.kind == StoredOption::YesNo)
-        source.WriteBool(Section, key, option.value(page) != 0);
+        source.WriteBool(Section, key, option.value(options) != 0);
     else
-        source.WriteInteger(Section, key, option.value(page));
+        source.WriteInteger(Section, key, option.value(options));
 }
 
 } // namespace
@@ -149,18 +147,15 @@ void TSettings::createPreferenceComponents(TKwIniPrefSource *prefSource)
 void TSettings::Kw_IniAlarmsAfterLoad()
 {
     PreferenceAccess &source = *m_formSource;
-    // A check box set to another state than it shows raises its click handler,
-    // as a user's click would.
     for (const StoredOption &option : StoredOptions)
-        readOption(source, option, *m_listPage);
+        readOption(source, option, m_options);
 
     const AlarmsToRead toRead = alarmsToRead(source, MostAlarms);
     m_alarmsLeftUnread = toRead.moreInFile;
     for (int n = 1; n <= toRead.count; ++n) {
         auto alarm = std::make_unique<TAlarmSetting>();
         alarm->LoadFromIni(source, alarmSection(n));
-        const int row = addAlarm(std::move(alarm), true);
-        setAlarmChecked(row, source.ReadBool(Section, checkMarkKey(n), true));
+        m_alarms.add(std::move(alarm), source.ReadBool(Section, checkMarkKey(n), true));
     }
 }
 
@@ -168,17 +163,22 @@ void TSettings::Kw_IniAlarmsAfterSave()
 {
     PreferenceAccess &source = *m_formSource;
     for (const StoredOption &option : StoredOptions)
-        writeOption(source, option, *m_listPage);
+        writeOption(source, option, m_options);
 
     // Sections left from a longer list stay in the file; they are never read,
     // since reading stops at the count. The list never holds more than
     // MostAlarms, so the sections of alarms that were left unread for that
-    // limit are never written over either.
-    const int count = alarmCount();
+    // limit are never written over either. An alarm being added is not saved
+    // before the user saves it: a save while the editor is open leaves it out.
+    const int count = m_alarms.count() - (m_alarms.rowOf(m_newAlarm) >= 0 ? 1 : 0);
     source.WriteInteger(Section, AlarmCountKey, count);
-    for (int row = 0; row < count; ++row) {
-        const int n = row + 1;
-        alarmAt(row)->SaveToIni(source, alarmSection(n));
-        source.WriteBool(Section, checkMarkKey(n), isAlarmChecked(row));
+    int n = 0;
+    for (int row = 0; row < m_alarms.count(); ++row) {
+        const TAlarmSetting *alarm = m_alarms.alarmAt(row);
+        if (alarm == m_newAlarm)
+            continue;
+        ++n;
+        alarm->SaveToIni(source, alarmSection(n));
+        source.WriteBool(Section, checkMarkKey(n), m_alarms.isChecked(row));
     }
 }

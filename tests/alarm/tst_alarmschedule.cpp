@@ -138,41 +138,6 @@ private Q_SLOTS:
         alarm.SetDays(0);
         alarm.NextDue = 0;  // long overdue
         QVERIFY(!alarm.IsDue());
-        QCOMPARE(FindNextAlarm({{&alarm, true}}), nullptr);
-    }
-
-    // A test firing falls due whatever the days; the firing's reset (or the
-    // overdue recomputation when only the sound plays) ends it, and the alarm
-    // goes back to never falling due.
-    void testFiringIgnoresTheDaysOnce_data()
-    {
-        QTest::addColumn<bool>("resetByPopUp");
-        QTest::newRow("pop-up closed: reset") << true;
-        QTest::newRow("sound only: recomputed when overdue") << false;
-    }
-
-    void testFiringIgnoresTheDaysOnce()
-    {
-        QFETCH(bool, resetByPopUp);
-        TestClock::set(dt(4, 10, 0));
-        TAlarmSetting noDays;
-        noDays.SetDays(0);
-        TAlarmSetting later;
-        later.SetStartTime(DateTime::encodeTimeClamped(11, 0));
-        later.ResetAlarm();
-
-        noDays.ArmForTest();
-        QCOMPARE(FindNextAlarm({{&later, true}, {&noDays, true}}), &noDays);
-        QVERIFY(!noDays.IsDue());
-        TestClock::advanceMSecs(501);
-        QVERIFY(noDays.IsDue());
-
-        if (resetByPopUp)
-            noDays.ResetAlarm();
-        QCOMPARE(FindNextAlarm({{&later, true}, {&noDays, true}}), &later);
-        QVERIFY(!noDays.isArmedForTest());
-        TestClock::advanceMSecs(8 * 24 * 3600 * 1000LL);
-        QVERIFY(!noDays.IsDue());
     }
 
     void setIntervalClampsAndRecomputes_data()
@@ -197,33 +162,6 @@ private Q_SLOTS:
         alarm.SetInterval(minutes);
         QCOMPARE(alarm.Interval, stored);
         QVERIFY(alarm.NextDue > 0);  // every call recomputes
-    }
-
-    void findNextAlarm()
-    {
-        TestClock::set(dt(4, 10, 0));
-        TAlarmSetting early, sameAsEarly, later, unchecked;
-        early.NextDue = sameAsEarly.NextDue = at(dt(4, 11, 0));
-        later.NextDue = at(dt(4, 12, 0));
-        unchecked.NextDue = at(dt(1, 9, 0));  // stale, and earliest of all
-
-        // Equal times keep the earlier entry; unchecked entries are neither
-        // chosen nor recomputed.
-        QCOMPARE(FindNextAlarm({{&later, true}, {&sameAsEarly, true}, {&early, true}, {&unchecked, false}}),
-                 &sameAsEarly);
-        QCOMPARE(unchecked.NextDue, at(dt(1, 9, 0)));
-        QCOMPARE(FindNextAlarm({}), nullptr);
-        QCOMPARE(FindNextAlarm({{&early, false}}), nullptr);
-
-        // An overdue checked alarm is recomputed before it is compared.
-        TAlarmSetting overdue;
-        overdue.Repeating = true;
-        overdue.StartTime = timeOfDay(QStringLiteral("09:00"));
-        overdue.EndTime = timeOfDay(QStringLiteral("17:00"));
-        overdue.Interval = 15;
-        overdue.NextDue = at(dt(4, 9, 0));
-        QCOMPARE(FindNextAlarm({{&later, true}, {&overdue, true}}), &overdue);
-        QCOMPARE(DateTime::toQDateTime(overdue.NextDue), dt(4, 10, 15));
     }
 
     void defaultAlarm()

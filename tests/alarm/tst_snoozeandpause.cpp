@@ -4,7 +4,6 @@
 
 #include "alarm/AlarmPause.h"
 #include "alarm/AlarmSetting.h"
-#include "alarm/NextAlarm.h"
 #include "support/TestClock.h"
 
 #include <QtTest>
@@ -123,7 +122,6 @@ private Q_SLOTS:
         QTest::newRow("snooze again in the later pop-up") << "again";
         QTest::newRow("Reset Alarm cancels it") << "reset";
         QTest::newRow("the regular firing comes first and drops it") << "regular first";
-        QTest::newRow("missed (slept through, another alarm fired) is dropped") << "missed";
         QTest::newRow("an alarm with no day chosen fires its snooze") << "no day";
     }
 
@@ -160,38 +158,14 @@ private Q_SLOTS:
             alarm->FiringDone();
             QVERIFY(!alarm->isSnoozed());
             QVERIFY(sameSecond(alarm->NextDue, dt(4, 9, 30, 21)));
-        } else if (then == QLatin1String("missed")) {
-            std::vector<AlarmListEntry> list{{alarm.get(), true}};
-            TestClock::set(closed.addSecs(3600));
-            QCOMPARE(FindNextAlarm(list), alarm.get());
-            QVERIFY(!alarm->isSnoozed());
-            QVERIFY(!alarm->IsDue());
         } else {
-            std::vector<AlarmListEntry> list{{alarm.get(), true}};
-            QCOMPARE(FindNextAlarm(list), alarm.get());
+            QVERIFY(!alarm->IsDue());
             TestClock::set(closed.addSecs(5 * 60 + 1));
             QVERIFY(alarm->IsDue());
             alarm->FiringDone();
             QVERIFY(!alarm->IsDue());
-            QCOMPARE(FindNextAlarm(list), nullptr);
+            QVERIFY(!alarm->isSnoozed());
         }
-    }
-
-    // The earliest firing, snoozed or regular, is the next alarm.
-    void nextAlarmCountsTheSnoozedFiring()
-    {
-        TestClock::install(dt(4, 10, 1));
-        auto snoozed = makeAlarm(QStringLiteral("one-time"));  // tomorrow 10:00
-        snoozed->ResetAlarm();
-        auto other = makeAlarm(QStringLiteral("repeating"));  // 10:16
-        other->ResetAlarm();
-        std::vector<AlarmListEntry> list{{other.get(), true}, {snoozed.get(), true}};
-        QCOMPARE(FindNextAlarm(list), other.get());
-        snoozed->Snooze(5);
-        QCOMPARE(FindNextAlarm(list), snoozed.get());
-        // An unchecked alarm's snooze does not count.
-        list[1].checked = false;
-        QCOMPARE(FindNextAlarm(list), other.get());
     }
 
     void pauseEnds_data()

@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 #include "support/ErrorReportingTestMain.h"
 #include "support/MessageRecorder.h"
+#include "support/TestAlarms.h"
 #include "support/TestClock.h"
 #include "tray/KwTrayIcon.h"
 
@@ -149,25 +150,7 @@ void TestAllDay::cleanup()
 
 TAlarmSetting *TestAllDay::addAlarm(const QString &kind)
 {
-    auto alarm = std::make_unique<TAlarmSetting>();
-    const QStringList words = kind.split(QLatin1Char(' '));
-    if (words[0] == QLatin1String("once")) {
-        const QTime start = QTime::fromString(words[1], QStringLiteral("H:mm"));
-        alarm->SetStartTime(DateTime::encodeTimeClamped(start.hour(), start.minute()));
-    } else {
-        alarm->Repeating = true;
-        alarm->SetInterval(words[1].toInt());
-        if (words.size() > 5) {
-            alarm->SetStartTime(DateTime::encodeTimeClamped(words[3].toInt(), 0));
-            alarm->SetEndTime(DateTime::encodeTimeClamped(words[5].toInt(), 0));
-        } else {
-            alarm->SetEndTime(DateTime::encodeTimeClamped(23, 59, 59));
-        }
-    }
-    alarm->SetDays(AlarmDays::All);
-    alarm->ShowDialog = true;
-    alarm->Message = kind;
-    alarm->ResetAlarm();
+    auto alarm = makeTestAlarm(kind);
     TAlarmSetting *record = alarm.get();
     m_settings->addAlarm(std::move(alarm), true);
     return record;

@@ -5,6 +5,7 @@
 #include "alarm/PictureStore.h"
 #include "clock/MainForm.h"
 #include "desktop/RadioGroup.h"
+#include "platform/IniFile.h"
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 #include "support/MessageRecorder.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -77,6 +79,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        IniFileTesting::setBeforeReplaceHook({});
         m_messages.reset();
         TestClock::uninstall();
     }
@@ -464,6 +467,118 @@ private Q_SLOTS:
         QCOMPARE(again.settings->alarmAt(1)->Message, QStringLiteral("C"));
     }
 
+    // Each change the user makes reaches the disk while the program runs, so
+    // a crash or a kill does not lose it; changes made in a burst are one
+    // rewrite of the file.
+    void changesAreSavedWhileTheProgramRuns_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("written");  // lines the file then holds
+
+        QTest::newRow("an option") << "option" << QStringList{"MinimizeToTray=0"};
+        QTest::newRow("three options in a burst")
+            << "burst" << QStringList{"MinimizeToTray=0", "AlarmInFront=0", "WindowCaption=1"};
+        QTest::newRow("a check mark") << "check mark" << QStringList{"Alarm1On=0"};
+        QTest::newRow("an alarm saved") << "save" << QStringList{"Message=Saved", "ShowDialog=1"};
+        QTest::newRow("an alarm removed") << "remove" << QStringList{"AlarmCount=0"};
+        QTest::newRow("the snooze minutes typed") << "snooze" << QStringList{"SnoozeMinutes=12"};
+    }
+
+    void changesAreSavedWhileTheProgramRuns()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, written);
+        Program().end();
+        const int &writes = countWrites();
+
+        Program program;
+        // (The first-start alarm's picture may not be found beside a test.)
+        m_messages->clear();
+        TSettings &dialog = *program.settings;
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("AlarmList"));
+        QVERIFY(!program.main->isSavePending());
+        if (change == QLatin1String("option")) {
+            dialog.findChild<QCheckBox *>(QStringLiteral("CB_MinToTray"))->click();
+        } else if (change == QLatin1String("burst")) {
+            dialog.findChild<QCheckBox *>(QStringLiteral("CB_MinToTray"))->click();
+            dialog.findChild<QCheckBox *>(QStringLiteral("CB_AlarmInFront"))->click();
+            dialog.findChild<TRadioGroup *>(QStringLiteral("WindowCaptionRG"))->setItemIndex(1);
+        } else if (change == QLatin1String("check mark")) {
+            list->item(0)->setCheckState(Qt::Unchecked);
+        } else if (change == QLatin1String("save")) {
+            list->setCurrentRow(0);
+            dialog.BT_EditClick();
+            dialog.findChild<QLineEdit *>(QStringLiteral("ED_Message"))->setText(QStringLiteral("Saved"));
+            dialog.findChild<QCheckBox *>(QStringLiteral("CB_Dialog"))->setChecked(true);
+            dialog.BT_SaveClick();
+        } else if (change == QLatin1String("remove")) {
+            list->setCurrentRow(0);
+            dialog.BT_RemoveClick();
+        } else {
+            dialog.show();
+            auto *minutes = dialog.findChild<QSpinBox *>(QStringLiteral("ED_SnoozeMinutes"));
+            minutes->selectAll();
+            QTest::keyClicks(minutes, QStringLiteral("12"));
+        }
+        QVERIFY(program.main->isSavePending());
+        QCOMPARE(writes, 0);
+
+        const auto onDisk = [this, &written] {
+            const QByteArray file = readAll(m_path);
+            for (const QString &line : written) {
+                if (!file.contains('\n' + line.toUtf8() + '\n'))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(onDisk(), 5000);
+        QCOMPARE(writes, 1);
+        QVERIFY(!program.main->isSavePending());
+        QVERIFY(m_messages->messages().isEmpty());
+    }
+
+    // Starting, ticking and opening the dialog change nothing: the file is
+    // not written before the end.
+    void aRunWithoutChangesWritesNothingUntilTheEnd()
+    {
+        Program().end();
+        const int &writes = countWrites();
+        Program program;
+        for (int tick = 0; tick < 3; ++tick) {
+            program.main->TM_ClockTimer();
+            TestClock::advanceSecs(1);
+        }
+        program.settings->show();
+        program.settings->hide();
+        QVERIFY(!program.main->isSavePending());
+        QCOMPARE(writes, 0);
+        program.end();
+        QVERIFY(writes > 0);
+    }
+
+    // An alarm the user is adding is saved when the user saves it, not when
+    // another change is saved meanwhile.
+    void anAlarmBeingAddedIsNotSavedBeforeItsSave()
+    {
+        Program().end();
+        Program program;
+        TSettings &dialog = *program.settings;
+        dialog.BT_AddClick();
+        QCOMPARE(dialog.alarmCount(), 2);
+        dialog.findChild<QCheckBox *>(QStringLiteral("CB_MinToTray"))->click();
+        program.main->saveSettings();
+        QByteArray file = readAll(m_path);
+        QVERIFY(file.contains("\nAlarmCount=1\n"));
+        QVERIFY(!file.contains("[Alarm.2]"));
+
+        dialog.findChild<QLineEdit *>(QStringLiteral("ED_Message"))->setText(QStringLiteral("New"));
+        dialog.BT_SaveClick();
+        program.main->saveSettings();
+        file = readAll(m_path);
+        QVERIFY(file.contains("\nAlarmCount=2\n"));
+        QVERIFY(file.contains("Message=New\n"));
+    }
+
     void aFileThatCannotBeWrittenIsReportedAndTheProgramEnds()
     {
         // A folder where the file should be: it can be neither read nor
@@ -494,6 +609,17 @@ private Q_SLOTS:
     }
 
 private:
+    // From now on, the rewrites of the settings file.
+    const int &countWrites()
+    {
+        m_writes = 0;
+        IniFileTesting::setBeforeReplaceHook([this](const QString &) {
+            ++m_writes;
+            return true;
+        });
+        return m_writes;
+    }
+
     // The messages shown, but for the default picture's: the tests run
     // where the picture that ships with the program is not found.
     QStringList errors() const
@@ -520,6 +646,7 @@ private:
 
     QString m_configDir;
     QString m_path;
+    int m_writes = 0;
     std::unique_ptr<MessageRecorder> m_messages;
 };
 

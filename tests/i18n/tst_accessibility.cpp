@@ -232,6 +232,7 @@ void TestAccessibility::clockValueIsNamedAndHeard()
 {
     // The value is read with what it is, and a screen reader hears of each
     // change: "Time: 2:05pm" becomes "Time: 2:06pm".
+    m_settings->options().setWindowCaptionMode(1);
     m_clock->show();
     m_clock->TM_ClockTimer();
     QAccessibleInterface *value = QAccessible::queryAccessibleInterface(m_clock->IndicatorLB);

@@ -342,8 +342,9 @@ void tst_SettingsListPage::removingTheNextAlarmChoosesAnotherAtOnce()
     QCOMPARE(dialog.nextAlarm(), second);
     QCOMPARE(m_driver->selectedRow(), -1);
     QVERIFY(!m_driver->isEnabled("BT_Remove"));
-    // The label goes on showing the removed alarm's time until another click.
-    QCOMPARE(m_driver->control<QLabel>("LB_NextAt")->text(), shown);
+    // The label no longer shows the removed alarm's time.
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(m_driver->control<QLabel>("LB_NextAt")->text(), QString());
 
     // Remove with nothing selected only chooses the next alarm.
     SettingsTestAccess::setNextAlarm(dialog, nullptr);
@@ -422,8 +423,8 @@ void tst_SettingsListPage::theNextAlarmFollowsEveryChangeToTheList()
     QCOMPARE(dialog.nextAlarm(), alarms.value(expected));
 }
 
-// However an item leaves the list, NextAlarm is not left pointing at its
-// freed record.
+// However an alarm leaves the list, NextAlarm is not left pointing at its
+// freed record, and the list shows what the alarm list holds.
 void tst_SettingsListPage::nextAlarmNeverOutlivesItsRecord()
 {
     TSettings &dialog = *m_dialog;
@@ -432,16 +433,12 @@ void tst_SettingsListPage::nextAlarmNeverOutlivesItsRecord()
     const int defaultRow = m_driver->itemTexts().indexOf(DefaultAlarmText);
     QCOMPARE(dialog.nextAlarm(), dialog.alarmAt(defaultRow));
 
-    delete m_driver->list()->takeItem(1 - defaultRow);
+    dialog.alarms().remove(1 - defaultRow);
     QCOMPARE(dialog.nextAlarm(), dialog.alarmAt(0));
-    delete m_driver->list()->takeItem(0);
+    QCOMPARE(m_driver->itemTexts(), QStringList{DefaultAlarmText});
+    dialog.alarms().remove(0);
     QCOMPARE(dialog.nextAlarm(), nullptr);
-
-    dialog.addAlarm(repeatingAlarm(9, QStringLiteral("third")), true);
-    dialog.FindNextAlarm();
-    QVERIFY(dialog.nextAlarm());
-    m_driver->list()->clear();
-    QCOMPARE(dialog.nextAlarm(), nullptr);
+    QCOMPARE(m_driver->list()->count(), 0);
 }
 
 void tst_SettingsListPage::testMakesACheckedAlarmDueWithinASecond()

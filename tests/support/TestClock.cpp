@@ -37,6 +37,7 @@ void TestClock::advanceMSecs(qint64 msecs)
 {
     Q_ASSERT(installed);
     installed->m_now = installed->m_now.addMSecs(msecs);
+    installed->m_elapsed += msecs;
 }
 
 void TestClock::stepOnEachReading(qint64 msecs)
@@ -48,7 +49,9 @@ void TestClock::stepOnEachReading(qint64 msecs)
 QDateTime TestClock::now() const
 {
     const QDateTime reading = m_now;
-    if (m_step != 0)
+    if (m_step != 0) {
         m_now = m_now.addMSecs(m_step);
+        m_elapsed += m_step;
+    }
     return reading;
 }

@@ -1,0 +1,265 @@
+#include "AlarmEngine.h"
+
+#include "AlarmList.h"
+#include "AlarmOptions.h"
+#include "AlarmSetting.h"
+
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+qint64 msecsBetween(TDateTime from, TDateTime to)
+{
+    return std::llround((to - from) * DateTime::MSecsPerDay);
+}
+
+bool hasChosenDay(const TAlarmSetting &alarm)
+{
+    return (alarm.Days & AlarmDays::All) != 0;
+}
+
+// An alarm with no chosen day never falls due, unless the user is testing
+// it or it is snoozed.
+bool canFallDue(const TAlarmSetting &alarm)
+{
+    return hasChosenDay(alarm) || alarm.isArmedForTest() || alarm.isSnoozed();
+}
+
+bool presentsNothing(const TAlarmSetting &alarm)
+{
+    return !alarm.PlaySound && !alarm.ShowDialog;
+}
+
+} // namespace
+
+AlarmEngine::AlarmEngine(AlarmList &alarms, const AlarmOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_alarms(alarms)
+    , m_options(options)
+    , m_lastLook(DateTime::Now())
+    , m_lastLookElapsed(Clock::elapsedMSecs())
+{
+    // The program watches from now on: an alarm that falls due while the
+    // settings are still being read fires at the first tick.
+    connect(&m_alarms, &AlarmList::rowAboutToBeRemoved, this,
+            [this](int row) { forget(m_alarms.alarmAt(row)); });
+}
+
+AlarmEngine::~AlarmEngine() = default;
+
+void AlarmEngine::FindNextAlarm()
+{
+    lookAt(DateTime::Now(), Clock::elapsedMSecs());
+}
+
+void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
+{
+    // Local time that ran on while the program was not awake to see it: the
+    // computer slept, or the clock was set forward.
+    const qint64 unwatched = msecsBetween(m_lastLook, now) - (elapsed - m_lastLookElapsed);
+    const bool jumped = unwatched > JumpToleranceMSecs;
+
+    // The checked alarm due first among those that do not wait, in case none
+    // waits. At equal times the first in the list stays.
+    TAlarmSetting *first = nullptr;
+    TDateTime firstDue = 0;
+    const auto consider = [&first, &firstDue](TAlarmSetting *alarm) {
+        if (!canFallDue(*alarm))
+            return;
+        const TDateTime due = alarm->dueAt();
+        if (!first || due < firstDue) {
+            first = alarm;
+            firstDue = due;
+        }
+    };
+
+    std::vector<Firing> fellDue;
+    // One reading of the clock for the whole list: every alarm is judged
+    // against the same moment, and an alarm found not due cannot fall due
+    // during the look and be moved on unfired.
+    const std::vector<AlarmListEntry> &entries = m_alarms.entries();
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const AlarmListEntry &entry = entries[row];
+        TAlarmSetting *alarm = entry.alarm;
+        // Unchecked alarms stay as they are, stale NextDue included, until
+        // they are checked again.
+        if (!entry.checked || !alarm || !canFallDue(*alarm))
+            continue;
+        const TDateTime due = alarm->dueAt();
+        if (now > due) {
+            if (m_waitingAlarms.count(alarm) != 0 || alarm == m_open)
+                continue;
+            // Not due yet at the last look (due is strictly after): it fell
+            // due since.
+            if (due >= m_lastLook) {
+                fellDue.push_back({alarm, due, int(row)});
+                continue;
+            }
+            moveOn(*alarm, now, int(row));
+        }
+        consider(alarm);
+    }
+
+    std::stable_sort(fellDue.begin(), fellDue.end(),
+                     [](const Firing &a, const Firing &b) { return a.due < b.due; });
+    if (jumped && fellDue.size() > 1) {
+        for (auto missed = fellDue.begin() + 1; missed != fellDue.end(); ++missed) {
+            moveOn(*missed->alarm, now, missed->row);
+            consider(missed->alarm);
+        }
+        fellDue.resize(1);
+    }
+    const bool paused = m_pause.isPaused();
+    for (const Firing &firing : fellDue) {
+        if (paused || presentsNothing(*firing.alarm)) {
+            fireSilently(*firing.alarm, firing.row);
+            consider(firing.alarm);
+        } else {
+            queue(firing);
+        }
+    }
+
+    m_lastLook = now;
+    m_lastLookElapsed = elapsed;
+
+    if (!m_waiting.empty())
+        dropStaleWaiting(now);
+    if (m_open)
+        m_nextAlarm = m_open;
+    else if (!m_waiting.empty())
+        m_nextAlarm = m_waiting.front().alarm;
+    else
+        m_nextAlarm = first;
+}
+
+void AlarmEngine::queue(const Firing &firing)
+{
+    // After the firings due at the same moment or earlier.
+    const auto place = std::upper_bound(m_waiting.begin(), m_waiting.end(), firing.due,
+                                        [](TDateTime due, const Firing &waiting) { return due < waiting.due; });
+    m_waiting.insert(place, firing);
+    m_waitingAlarms.insert(firing.alarm);
+}
+
+void AlarmEngine::moveOn(TAlarmSetting &alarm, TDateTime now, int row)
+{
+    // A snoozed firing that passed unseen is dropped, as a regular one is.
+    if (alarm.isSnoozed() && now > alarm.snoozedUntil())
+        alarm.CancelSnooze();
+    if (now > alarm.NextDue)
+        alarm.ComputeNextDue();
+    renew(alarm, row);
+}
+
+void AlarmEngine::fireSilently(TAlarmSetting &alarm, int row)
+{
+    alarm.FiringDone();
+    renew(alarm, row);
+}
+
+void AlarmEngine::renew(TAlarmSetting &alarm, int row)
+{
+    if (m_alarms.alarmAt(row) != &alarm)
+        row = m_alarms.rowOf(&alarm);
+    m_alarms.renewText(row);
+    Q_EMIT rescheduled(&alarm);
+}
+
+void AlarmEngine::dropStaleWaiting(TDateTime now)
+{
+    const auto stale = [this, now](const Firing &firing) {
+        const int row = m_alarms.rowOf(firing.alarm);
+        return !m_alarms.isChecked(row) || !firing.alarm->IsDue(now);
+    };
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (stale(*it)) {
+            m_waitingAlarms.erase(it->alarm);
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+TAlarmSetting *AlarmEngine::openFiring()
+{
+    if (m_open)
+        return nullptr;
+    dropStaleWaiting(DateTime::Now());
+    bool silenced = false;
+    while (!m_waiting.empty()) {
+        const Firing firing = m_waiting.front();
+        m_waiting.erase(m_waiting.begin());
+        m_waitingAlarms.erase(firing.alarm);
+        if (m_pause.isPaused()) {
+            fireSilently(*firing.alarm, firing.row);
+            silenced = true;
+            continue;
+        }
+        m_open = firing.alarm;
+        m_nextAlarm = m_open;
+        return m_open;
+    }
+    if (silenced)
+        FindNextAlarm();
+    return nullptr;
+}
+
+void AlarmEngine::closeFiring(Closed how)
+{
+    if (TAlarmSetting *alarm = std::exchange(m_open, nullptr)) {
+        if (how == Closed::Snoozed)
+            alarm->Snooze(m_options.snoozeMinutes());
+        else
+            alarm->FiringDone();
+        renew(*alarm, -1);
+    }
+    // The pop-up may have stood open a while: what fell due meanwhile is
+    // judged by the clock as it is now.
+    FindNextAlarm();
+}
+
+void AlarmEngine::resetNextAlarm()
+{
+    if (m_nextAlarm) {
+        m_nextAlarm->ResetAlarm();
+        renew(*m_nextAlarm, -1);
+    }
+    FindNextAlarm();
+}
+
+void AlarmEngine::testAlarm(TAlarmSetting *alarm)
+{
+    if (alarm)
+        alarm->ArmForTest();
+    FindNextAlarm();
+}
+
+void AlarmEngine::pauseFor(AlarmPause::Length length)
+{
+    m_pause.pauseFor(length);
+}
+
+void AlarmEngine::resume()
+{
+    m_pause.resume();
+}
+
+void AlarmEngine::forget(const TAlarmSetting *alarm)
+{
+    if (!alarm)
+        return;
+    if (m_waitingAlarms.erase(alarm) != 0) {
+        m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
+                                       [alarm](const Firing &firing) { return firing.alarm == alarm; }),
+                        m_waiting.end());
+    }
+    if (m_open == alarm)
+        m_open = nullptr;
+    if (m_nextAlarm == alarm)
+        m_nextAlarm = nullptr;
+}

@@ -1,0 +1,105 @@
+#include "AlarmList.h"
+
+#include "AlarmSetting.h"
+
+#include <algorithm>
+
+AlarmList::AlarmList(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AlarmList::~AlarmList() = default;
+
+TAlarmSetting *AlarmList::alarmAt(int row) const
+{
+    return row >= 0 && row < count() ? m_rows[std::size_t(row)].alarm.get() : nullptr;
+}
+
+QString AlarmList::textAt(int row) const
+{
+    return row >= 0 && row < count() ? m_rows[std::size_t(row)].text : QString();
+}
+
+bool AlarmList::isChecked(int row) const
+{
+    return row >= 0 && row < count() && m_rows[std::size_t(row)].checked;
+}
+
+int AlarmList::rowOf(const TAlarmSetting *alarm) const
+{
+    if (!alarm)
+        return -1;
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [alarm](const Row &row) { return row.alarm.get() == alarm; });
+    return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin());
+}
+
+bool AlarmList::sortsBefore(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+int AlarmList::add(std::unique_ptr<TAlarmSetting> alarm, bool checked)
+{
+    Q_ASSERT(alarm);
+    QString text = alarm->Describe();
+    const auto place = std::upper_bound(m_rows.cbegin(), m_rows.cend(), text,
+                                        [](const QString &newText, const Row &row) {
+                                            return sortsBefore(newText, row.text);
+                                        });
+    const int row = int(place - m_rows.cbegin());
+    m_rows.insert(place, Row{std::move(alarm), std::move(text), checked});
+    m_entriesStale = true;
+    Q_EMIT rowInserted(row);
+    return row;
+}
+
+void AlarmList::remove(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    Q_EMIT rowAboutToBeRemoved(row);
+    // The record goes only after the row has left the list, so that nothing
+    // can find it there half destroyed.
+    std::unique_ptr<TAlarmSetting> leaving = std::move(m_rows[std::size_t(row)].alarm);
+    m_rows.erase(m_rows.begin() + row);
+    m_entriesStale = true;
+    leaving.reset();
+    Q_EMIT rowRemoved(row);
+}
+
+void AlarmList::setChecked(int row, bool checked)
+{
+    if (row < 0 || row >= count() || m_rows[std::size_t(row)].checked == checked)
+        return;
+    m_rows[std::size_t(row)].checked = checked;
+    m_entriesStale = true;
+    Q_EMIT checkChanged(row);
+}
+
+void AlarmList::setText(int row, const QString &text)
+{
+    if (row < 0 || row >= count() || m_rows[std::size_t(row)].text == text)
+        return;
+    m_rows[std::size_t(row)].text = text;
+    Q_EMIT textChanged(row);
+}
+
+void AlarmList::renewText(int row)
+{
+    if (const TAlarmSetting *alarm = alarmAt(row))
+        setText(row, alarm->Describe());
+}
+
+const std::vector<AlarmListEntry> &AlarmList::entries() const
+{
+    if (m_entriesStale) {
+        m_entries.clear();
+        m_entries.reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            m_entries.push_back({row.alarm.get(), row.checked});
+        m_entriesStale = false;
+    }
+    return m_entries;
+}

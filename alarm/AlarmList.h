@@ -1,0 +1,78 @@
+#pragma once
+
+#include "NextAlarm.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TAlarmSetting;
+
+// The alarm list: every alarm of the program, each with the line that
+// describes it and its check mark, which enables it. The list owns the
+// records. The preferences dialog edits it and shows it; the alarm engine
+// reads it every second.
+//
+// The rows stand in the alphabetical order of their texts as they were when
+// each alarm was added: an alarm added later lands at its sorted place,
+// while a row whose text is replaced keeps its place.
+class AlarmList final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AlarmList(QObject *parent = nullptr);
+    ~AlarmList() override;
+    Q_DISABLE_COPY_MOVE(AlarmList)
+
+    int count() const { return int(m_rows.size()); }
+    TAlarmSetting *alarmAt(int row) const;
+    QString textAt(int row) const;
+    bool isChecked(int row) const;
+    // The row of that record, or -1.
+    int rowOf(const TAlarmSetting *alarm) const;
+
+    // Adds the alarm with its description at its sorted place, after any
+    // rows with an equal text; returns the row.
+    int add(std::unique_ptr<TAlarmSetting> alarm, bool checked);
+    // Deletes the row and its record.
+    void remove(int row);
+    void setChecked(int row, bool checked);
+    // Replaces the row's text; the row stays where it is.
+    void setText(int row, const QString &text);
+    // The row's text made afresh from its alarm, whose next firing or
+    // settings have changed.
+    void renewText(int row);
+
+    // The rows as the choice of the next alarm reads them, in list order;
+    // valid until a row is added or removed or a check mark changes.
+    const std::vector<AlarmListEntry> &entries() const;
+
+    // The order of the texts: alphabetical, without regard to case.
+    static bool sortsBefore(const QString &a, const QString &b);
+
+Q_SIGNALS:
+    void rowInserted(int row);
+    // Sent while the row and its record are still there.
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void checkChanged(int row);
+    void textChanged(int row);
+
+private:
+    struct Row
+    {
+        std::unique_ptr<TAlarmSetting> alarm;
+        QString text;
+        bool checked = false;
+    };
+
+    std::vector<Row> m_rows;
+    // A copy of the records and check marks for entries(): the clock reads
+    // them every second, and copying thousands of rows for each reading
+    // would cost more than the rest of a tick.
+    mutable std::vector<AlarmListEntry> m_entries;
+    mutable bool m_entriesStale = true;
+};
