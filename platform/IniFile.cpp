@@ -363,6 +363,7 @@ public:
     // returns; valid until the next write. Nothing when there is no such key.
     std::optional<QStringView> read(const QString &section, const QString &key);
     bool hasSection(const QString &section);
+    QStringList sectionNames();
     void write(const QString &section, const QString &key, const QString &value);
 
     void beginBatch();
@@ -805,6 +806,29 @@ bool IniDocument::hasSection(const QString &section)
     return blockFor(section) != nullptr;
 }
 
+QStringList IniDocument::sectionNames()
+{
+    if (m_batchDepth == 0)
+        refresh();
+    reportRefusal();
+    std::vector<qsizetype> firstBlocks;
+    firstBlocks.reserve(std::size_t(m_sections.size()));
+    for (const qsizetype block : std::as_const(m_sections))
+        firstBlocks.push_back(block);
+    std::sort(firstBlocks.begin(), firstBlocks.end());
+    QStringList names;
+    names.reserve(qsizetype(firstBlocks.size()));
+    for (const qsizetype block : firstBlocks) {
+        // The name runs from '[' to the first ']', as the reading rules say.
+        QStringView header = textOf(m_blocks[std::size_t(block)].header).trimmed().sliced(1);
+        const qsizetype close = header.indexOf(QLatin1Char(']'));
+        if (close >= 0)
+            header = header.first(close);
+        names.append(header.trimmed().toString());
+    }
+    return names;
+}
+
 IniDocument::Line *IniDocument::lastLine()
 {
     for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
@@ -1036,6 +1060,11 @@ QString TIniFile::ReadString(const QString &Section, const QString &Ident, const
 bool TIniFile::SectionExists(const QString &Section)
 {
     return m_document->hasSection(Section);
+}
+
+QStringList TIniFile::ReadSections()
+{
+    return m_document->sectionNames();
 }
 
 void TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)

@@ -76,6 +76,9 @@ public:
     QString ReadString(const QString &Section, const QString &Ident, const QString &Default);
     // Whether the file has a section of that name, even one with no keys.
     bool SectionExists(const QString &Section);
+    // The names of the file's sections as they are written, in file order;
+    // of sections that share a name (without regard to case) the first.
+    QStringList ReadSections();
     void WriteString(const QString &Section, const QString &Ident, const QString &Value);
     // Text longer than two characters that starts with "0x" or "0X", and text
     // that starts with "$" (after an optional sign), is hexadecimal; anything

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The six typed reads and writes of a preference store, addressed by section
 // and identifier. The preference framework implements it; the alarm records
@@ -19,6 +20,8 @@ public:
     virtual QString ReadString(const QString &Section, const QString &Identifier, const QString &Default) = 0;
     // Whether the store has the section, even one with no values in it.
     virtual bool SectionExists(const QString &Section) = 0;
+    // The names of the store's sections, each once, in the order they stand.
+    virtual QStringList ReadSections() = 0;
 };
 
 // A preference store that hands every read and write on to another one,
@@ -51,6 +54,7 @@ public:
         return forwardTarget().ReadString(Section, Identifier, Default);
     }
     bool SectionExists(const QString &Section) override { return forwardTarget().SectionExists(Section); }
+    QStringList ReadSections() override { return forwardTarget().ReadSections(); }
 
 protected:
     virtual PreferenceAccess &forwardTarget() = 0;

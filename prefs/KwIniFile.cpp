@@ -100,6 +100,11 @@ bool TKwIniFile::SectionExists(const QString &Section)
     return onDemand([&](TIniFile &file) { return file.SectionExists(Section); });
 }
 
+QStringList TKwIniFile::ReadSections()
+{
+    return onDemand([](TIniFile &file) { return file.ReadSections(); });
+}
+
 void TKwIniFile::BeginUpdate()
 {
     m_updates.push_back(std::make_unique<TIniFileBatch>(m_iniFile));

@@ -41,6 +41,7 @@ public:
     void WriteString(const QString &Section, const QString &Identifier, const QString &Value) override;
     QString ReadString(const QString &Section, const QString &Identifier, const QString &Default) override;
     bool SectionExists(const QString &Section) override;
+    QStringList ReadSections() override;
 
     // The file is read at the start of the outermost run and written once, at
     // its end, when something was written.

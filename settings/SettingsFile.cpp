@@ -12,6 +12,7 @@
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -48,13 +49,44 @@ std::optional<qint32> storedAlarmCount(PreferenceAccess &source)
     return std::nullopt;
 }
 
+// The highest n of the file's sections named "Alarm.<n>" (spelt as the
+// program writes them), or 0.
+int lastAlarmSection(PreferenceAccess &source)
+{
+    const QLatin1String prefix("Alarm.");
+    int last = 0;
+    for (const QString &name : source.ReadSections()) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QStringView number = QStringView(name).sliced(prefix.size());
+        const bool spelt = !number.isEmpty() && number.front() != QLatin1Char('0')
+                           && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+        bool isNumber = false;
+        const int n = spelt ? number.toInt(&isNumber) : 0;
+        if (isNumber)
+            last = qMax(last, n);
+    }
+    return last;
+}
+
 AlarmsToRead alarmsToRead(PreferenceAccess &source, int most)
 {
     AlarmsToRead result;
-    if (const std::optional<qint32> stored = storedAlarmCount(source)) {
-        // None for 0 or a negative count, as always.
-        result.count = qBound(0, *stored, most);
-        result.moreInFile = *stored > most;
+    const std::optional<qint32> stored = storedAlarmCount(source);
+    // A negative count is a spoilt one, read as if it were missing; 0 means
+    // no alarms.
+    if (stored && *stored >= 0) {
+        if (*stored <= most) {
+            // Sections missing below the count read as new alarms.
+            result.count = *stored;
+            return result;
+        }
+        // A count beyond what the program keeps reads no further than the
+        // alarms the file holds: a spoilt count must not bring thousands of
+        // empty alarms for the user to remove.
+        const int last = lastAlarmSection(source);
+        result.count = qMin(last, most);
+        result.moreInFile = last > most;
         return result;
     }
     // A file whose count was lost or spoilt still has its alarms: they are

@@ -28,6 +28,7 @@ public:
         return m_file.ReadString(s, i, d);
     }
     bool SectionExists(const QString &s) override { return m_file.SectionExists(s); }
+    QStringList ReadSections() override { return m_file.ReadSections(); }
 
 private:
     TIniFile m_file;
@@ -57,6 +58,16 @@ public:
                 return true;
         }
         return false;
+    }
+    QStringList ReadSections() override
+    {
+        QStringList sections;
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+            const QString section = it.key().section(QLatin1Char('/'), 0, 0);
+            if (!sections.contains(section))
+                sections << section;
+        }
+        return sections;
     }
 
 private:

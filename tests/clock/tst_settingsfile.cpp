@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QtTest>
@@ -206,9 +207,27 @@ private Q_SLOTS:
         QTest::newRow("count 0 with sections: none read, so the default alarm")
             << QByteArray("[Settings]\nAlarmCount=0\n[Alarm.1]\nMessage=A\n")
             << QStringList{"Time to stretch on"} << 3;
-        QTest::newRow("count -1 with sections: the default alarm")
-            << QByteArray("[Settings]\nAlarmCount=-1\n[Alarm.1]\nMessage=A\n")
-            << QStringList{"Time to stretch on"} << 3;
+        // A negative count is spoilt: the sections are the alarms.
+        QTest::newRow("count -1 with sections: the sections from 1")
+            << QByteArray("[Settings]\nAlarmCount=-1\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n"
+                          "[Alarm.3]\nMessage=C\n")
+            << QStringList{"A on", "B on", "C on"} << 3;
+        QTest::newRow("the lowest count: the sections from 1")
+            << QByteArray("[Settings]\nAlarmCount=-2147483648\nAlarm2On=0\n[Alarm.1]\nMessage=A\n"
+                          "[Alarm.2]\nMessage=B\n")
+            << QStringList{"A on", "B off"} << 3;
+        // A count beyond the most the program keeps reads no further than
+        // the last alarm section; below it, missing sections are new alarms.
+        QTest::newRow("the highest count over three sections: the three")
+            << QByteArray("[Settings]\nAlarmCount=2147483647\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n"
+                          "[Alarm.3]\nMessage=C\n")
+            << QStringList{"A on", "B on", "C on"} << 3;
+        QTest::newRow("a huge count with a gap: up to the last section")
+            << QByteArray("[Settings]\nAlarmCount=99999\n[Alarm.1]\nMessage=A\n[alarm.3]\nMessage=C\n"
+                          "[Alarm.03]\nMessage=not an alarm's name\n[Alarm.x]\n")
+            << QStringList{"A on", "Alarm on", "C on"} << 3;
+        QTest::newRow("a huge count and no sections: the default alarm")
+            << QByteArray("[Settings]\nAlarmCount=99999\n") << QStringList{"Time to stretch on"} << 3;
         QTest::newRow("count 3 with 5 sections: the first 3")
             << QByteArray("[Settings]\nAlarmCount=3\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n"
                           "[Alarm.3]\nMessage=C\n[Alarm.4]\nMessage=D\n[Alarm.5]\nMessage=E\n")
@@ -238,6 +257,18 @@ private Q_SLOTS:
         QCOMPARE(actual, alarms);
         QCOMPARE(program.settings->taskbarCaptionMode(), taskbarMode);
         QVERIFY(errors().isEmpty());
+
+        // Written back, the same alarms come back: none lost, none added.
+        program.end();
+        const QRegularExpression count(QStringLiteral("\\nAlarmCount=%1\\r?\\n").arg(alarms.size()));
+        QVERIFY(QString::fromUtf8(readAll(m_path)).contains(count));
+        Program again;
+        QStringList reread;
+        for (int row = 0; row < again.settings->alarmCount(); ++row) {
+            reread << again.settings->alarmAt(row)->Message + QLatin1String(
+                          again.settings->isAlarmChecked(row) ? " on" : " off");
+        }
+        QCOMPARE(reread, alarms);
     }
 
     // Each option is read from its own key, falls back to its own default

@@ -116,6 +116,7 @@ class tst_IniFile : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void sectionsAreListedOnceInOrder();
     void init();
     void cleanup();
 
@@ -473,11 +474,26 @@ void tst_IniFile::sectionNameEndsAtFirstBracket()
     QCOMPARE(ini.ReadString(name, QStringLiteral("k"), QStringLiteral("dflt")), QStringLiteral("v"));
     QCOMPARE(ini.ReadString(notName, QStringLiteral("k"), QStringLiteral("dflt")), QStringLiteral("dflt"));
     QVERIFY(ini.SectionExists(name));
+    QCOMPARE(ini.ReadSections(), QStringList{name});
 
     // A write lands in that section, header line and all kept, rather than in
     // a second copy of the section at the end.
     ini.WriteString(name, QStringLiteral("k"), QStringLiteral("w"));
     QCOMPARE(contents(file), header + "\nk=w\n");
+}
+
+// Each section once, as written, in file order; of sections that differ only
+// in letter case the first; a section written anew comes last.
+void tst_IniFile::sectionsAreListedOnceInOrder()
+{
+    const QString file = QStringLiteral("t.ini");
+    put(file, "top=1\n[B]\n[alarm.1]\nx=1\n[Alarm.1]\ny=2\n[ c d ]\n; [not a section]\n");
+    TIniFile ini(path(file));
+    QCOMPARE(ini.ReadSections(), (QStringList{"B", "alarm.1", "c d"}));
+    ini.WriteString(QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("v"));
+    QCOMPARE(ini.ReadSections(), (QStringList{"B", "alarm.1", "c d", "New"}));
+    TIniFile missing(path(QStringLiteral("none.ini")));
+    QCOMPARE(missing.ReadSections(), QStringList());
 }
 
 void tst_IniFile::encodings_data()

@@ -67,6 +67,19 @@ public:
         return false;
     }
 
+    QStringList ReadSections() override
+    {
+        EnsureActive();
+        m_log << QStringLiteral("ReadSections");
+        QStringList sections;
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+            const QString section = it.key().section(QLatin1Char('/'), 0, 0);
+            if (!sections.contains(section))
+                sections << section;
+        }
+        return sections;
+    }
+
     void BeginUpdate() override { m_log << QStringLiteral("BeginUpdate"); }
     void EndUpdate() override { m_log << QStringLiteral("EndUpdate"); }
 
