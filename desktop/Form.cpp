@@ -69,8 +69,12 @@ QPoint TForm::framePosition() const
 
 void TForm::setFramePosition(const QPoint &topLeft)
 {
-    m_place = topLeft;
-    placeFrame(topLeft);
+    // A place from a hand-edited settings file can be anything: far beyond
+    // every screen, the sums of window geometry would overflow.
+    const QPoint place(qBound(-FarthestCoordinate, topLeft.x(), FarthestCoordinate),
+                       qBound(-FarthestCoordinate, topLeft.y(), FarthestCoordinate));
+    m_place = place;
+    placeFrame(place);
 }
 
 void TForm::placeFrame(const QPoint &topLeft)
@@ -136,7 +140,7 @@ int TForm::Width() const
 
 void TForm::setWidth(int width)
 {
-    resize(qMax(0, width - frameExtent().width()), height());
+    resize(qBound(0, width - frameExtent().width(), FarthestCoordinate), height());
 }
 
 int TForm::Height() const
@@ -146,7 +150,7 @@ int TForm::Height() const
 
 void TForm::setHeight(int height)
 {
-    resize(width(), qMax(0, height - frameExtent().height()));
+    resize(width(), qBound(0, height - frameExtent().height(), FarthestCoordinate));
 }
 
 QString TForm::Caption() const

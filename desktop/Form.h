@@ -40,6 +40,9 @@ public:
 
     explicit TForm(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
+    // Places and sizes are brought within FarthestCoordinate, the reach of
+    // the window system's coordinates.
+    static constexpr int FarthestCoordinate = 32767;
     int Left() const;
     void setLeft(int left);
     int Top() const;

@@ -627,13 +627,22 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(m_path).isDir());
     }
 
+    void aWindowStoredOffTheScreenComesBack_data()
+    {
+        QTest::addColumn<qint64>("left");
+        QTest::addColumn<qint64>("top");
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QTest::newRow("just past the screen") << qint64(screen.width() + 50) << qint64(screen.height() + 50);
+        // Sums of these with the window's size overflowed.
+        QTest::newRow("the largest integers") << qint64(2147483647) << qint64(2147483647);
+    }
+
     void aWindowStoredOffTheScreenComesBack()
     {
+        QFETCH(qint64, left);
+        QFETCH(qint64, top);
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        writeAll(m_path, QStringLiteral("[Clock]\nLeft=%1\nTop=%2\n")
-                             .arg(screen.width() + 50)
-                             .arg(screen.height() + 50)
-                             .toUtf8());
+        writeAll(m_path, QStringLiteral("[Clock]\nLeft=%1\nTop=%2\n").arg(left).arg(top).toUtf8());
         Program program;
         QCOMPARE(program.main->Left(), screen.width() - program.main->Width() - 20);
         QCOMPARE(program.main->Top(), screen.height() - program.main->Height() - 40);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Settings files nobody would write on purpose, one case a start: binary junk
 # between the sections, a 50 MB file, a single line of 1 MB (an alarm's
-# message, and a key's name), a count of two thousand million alarms, and an
-# alarm whose picture and sound name a device (/dev/zero, /dev/urandom), a
-# FIFO or a folder. Each time the program shows its clock window within a
+# message, and a key's name), a count of two thousand million alarms and a
+# negative one, a clock window stored at the largest integer, and an alarm
+# whose picture and sound name a device (/dev/zero, /dev/urandom), a FIFO or
+# a folder. Each time the program shows its clock window within a
 # few seconds (after at most one box at the start, answered here), its
 # memory stays under a stated peak, an alarm due at the start shows its
 # pop-up, which closes itself (nothing hangs on the picture or the sound),
@@ -102,11 +103,28 @@ make_huge_count()
 {
     { settings_head 2147483647; alarm 1 "First of many"; alarm 2 "Second of many"; } >"$file"
 }
-check_huge_count()
+# Read no further than the alarms the file holds: no empty alarms added.
+check_huge_count() { expect_alarms "First of many" "Second of many"; }
+
+# A negative count is a spoilt one: the alarms are the sections.
+make_negative_count()
 {
-    settings_expect Settings AlarmCount 10000
-    grep -qxF "Message=First of many" "$file" || desk_fail "the first alarm is gone"
-    grep -qxF "Message=Second of many" "$file" || desk_fail "the second alarm is gone"
+    { settings_head -1; alarm 1 "First of three"; alarm 2 "Second of three"; alarm 3 "Third of three"; } >"$file"
+}
+check_negative_count() { expect_alarms "First of three" "Second of three" "Third of three"; }
+
+# The clock window stored where no coordinate reaches: it comes back on the
+# screen, and sanitized, nothing overflows on the way.
+make_far_place()
+{
+    { settings_head 1; alarm 1 "Far away"; printf '[Clock]\nLeft=2147483647\nTop=2147483647\n'; } >"$file"
+}
+check_far_place()
+{
+    expect_alarms "Far away"
+    local left top
+    left=$(desk_ini_value Clock Left) && top=$(desk_ini_value Clock Top) || desk_fail "no place written"
+    (( left >= 0 && left < 1280 && top >= 0 && top < 1024 )) || desk_fail "the clock window was left at $left,$top"
 }
 
 # An alarm whose picture and sound are THING; PlaySound on.
@@ -194,7 +212,9 @@ run junk          0             due
 run 50mb          1             -
 run long_message  0             due
 run long_key      0             due
-run huge_count    1             due
+run huge_count    0             due
+run negative_count 0            due
+run far_place     0             due
 run zero          1             due
 run urandom       1             due
 run fifo          1             due
