@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class AlarmEngine;
+class FileChangeWatch;
 class QAction;
 class QGroupBox;
 class QMenu;
@@ -115,6 +116,12 @@ public Q_SLOTS:
     // Writes the settings file now: the dialog's part, then the clock
     // window's, in one rewrite of the file; shows a failure.
     void saveSettings();
+    // Another program changed the settings file: takes over what it changed,
+    // so that the next save keeps it.
+    void reloadSettings();
+    // The same, when the file has changed since the program last read or
+    // wrote it; run before the settings are written at the end.
+    void reloadIfChangedElsewhere();
 
 public:
     // Whether the alarms are paused now, and until when.
@@ -168,6 +175,12 @@ private:
     bool m_placeCheckPending = true;
 
     QTimer *m_saveTimer = nullptr;
+    // Tells when someone else changes the settings file, and the clock
+    // window's keys as the file held them when the program last read or
+    // wrote it.
+    FileChangeWatch *m_fileWatch = nullptr;
+    QString m_syncedPlace;
+    void rememberFileState();
     // Whether the menu and the tray icon show the pause now.
     bool m_showsPause = false;
     QIcon m_trayIcon;

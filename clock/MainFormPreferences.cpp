@@ -7,12 +7,15 @@
 
 #include "desktop/Application.h"
 #include "desktop/MessageBox.h"
+#include "platform/FileChangeWatch.h"
+#include "platform/IniFile.h"
 #include "prefs/KwIniFile.h"
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
 #include "settings/Settings.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -43,6 +46,52 @@ void TMain_Form::createPreferenceComponents()
     m_storedPlaceAndFont->setObjectName(QStringLiteral("KwIniForm1"));
     m_storedPlaceAndFont->setIniSection(QStringLiteral("Clock"));
     m_storedPlaceAndFont->StorePositionAndFontOnly();
+
+    m_fileWatch = new FileChangeWatch(TIniFile::ResolvePath(Kw_IniFile->IniFile()), this);
+    connect(m_fileWatch, &FileChangeWatch::changedElsewhere, this, &TMain_Form::reloadSettings);
+}
+
+void TMain_Form::rememberFileState()
+{
+    m_fileWatch->acknowledge();
+    MessageBox::reportErrors([this] { m_syncedPlace = m_storedPlaceAndFont->StoredText(*Kw_IniFile); }, this);
+}
+
+void TMain_Form::reloadIfChangedElsewhere()
+{
+    if (m_fileWatch->isChangedElsewhere())
+        reloadSettings();
+}
+
+void TMain_Form::reloadSettings()
+{
+    // A file that is gone, or is no file, holds nothing to take over: the
+    // next save writes it afresh.
+    if (!QFileInfo(m_fileWatch->path()).isFile()) {
+        m_fileWatch->acknowledge();
+        return;
+    }
+    MessageBox::reportErrors(
+        [this] {
+            // The file is read once for both windows, as it stands now.
+            Kw_IniFile->BeginUpdate();
+            try {
+                if (m_settings)
+                    m_settings->reloadFromFile();
+                const QString place = m_storedPlaceAndFont->StoredText(*Kw_IniFile);
+                if (place != m_syncedPlace) {
+                    m_storedPlaceAndFont->LoadPrefs();
+                    keepOnScreen(framePosition(), frameExtent());
+                    m_syncedPlace = place;
+                }
+            } catch (...) {
+                Kw_IniFile->EndUpdate();
+                throw;
+            }
+            Kw_IniFile->EndUpdate();
+        },
+        this);
+    m_fileWatch->acknowledge();
 }
 
 bool TMain_Form::isSavePending() const
@@ -61,6 +110,9 @@ void TMain_Form::saveSoon()
 void TMain_Form::saveSettings()
 {
     m_saveTimer->stop();
+    // A change made elsewhere a moment ago, not yet taken over, would be
+    // written over.
+    reloadIfChangedElsewhere();
     MessageBox::reportErrors(
         [this] {
             // One batch for both windows' parts: the file is rewritten once,
@@ -75,6 +127,7 @@ void TMain_Form::saveSettings()
                 throw;
             }
             Kw_IniFile->EndUpdate();
+            rememberFileState();
         },
         this);
 }

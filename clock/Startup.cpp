@@ -152,7 +152,9 @@ int runRestiqAlarm(int argc, char *argv[])
     singleInstance.stopListening();
 
     // The reverse order of creation: the dialog writes the alarms and options
-    // before the clock window, which owns the settings file, goes away.
+    // before the clock window, which owns the settings file, goes away. What
+    // another program changed in the file meanwhile is kept.
+    mainForm->reloadIfChangedElsewhere();
     aboutBox.reset();
     alarmForm.reset();
     settings.reset();

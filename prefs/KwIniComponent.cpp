@@ -112,6 +112,19 @@ void TKwIniComponent::SaveComponent()
     runCycle(this, CheckSave(), BeforeSave(), AfterSave(), [this] { forEachProperty(&TKwIniProperty::Store); });
 }
 
+QString TKwIniComponent::StoredText(PreferenceAccess &source) const
+{
+    QString text;
+    for (const auto &property : m_properties) {
+        const QString section = property->EffectiveSection();
+        for (const QString &key : property->StoredKeys()) {
+            text += section + QLatin1Char('/') + key + QLatin1Char('=')
+                    + source.ReadString(section, key, QString()) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
 void TKwIniComponent::forEachProperty(void (TKwIniProperty::*step)())
 {
     // The count is taken once; a property removed on the way ends the walk.

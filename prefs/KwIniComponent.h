@@ -2,6 +2,8 @@
 
 #include "KwIniEvents.h"
 
+#include "platform/PreferenceAccess.h"
+
 #include <QFont>
 #include <QList>
 #include <QObject>
@@ -62,6 +64,10 @@ public:
     void setFormWide(bool formWide);
 
     QList<TKwIniProperty *> Properties() const;
+
+    // The values of every key the stored properties write, as the source
+    // holds them now: a text that changes when someone else changes them.
+    QString StoredText(PreferenceAccess &source) const;
 
     virtual bool HandlesComponent(QObject *component) const;
 

@@ -253,6 +253,11 @@ void TKwIniSimpleProperty::setValueText(const QString &text)
     }
 }
 
+QStringList TKwIniSimpleProperty::StoredKeys() const
+{
+    return StorePref() ? QStringList{Identifier()} : QStringList();
+}
+
 void TKwIniSimpleProperty::Store()
 {
     if (!StorePref())
@@ -341,6 +346,20 @@ void TKwIniFontProperty::Store()
         for (const FontKeys &style : Styles)
             source.WriteBool(section, Identifier() + QLatin1String(style.writeSuffix), (font.*style.get)());
     }
+}
+
+QStringList TKwIniFontProperty::StoredKeys() const
+{
+    QStringList keys;
+    if (m_storeFont)
+        keys << Identifier() + QStringLiteral(".Name");
+    if (m_storeSize)
+        keys << Identifier() + QStringLiteral(".Size");
+    if (m_storeStyle) {
+        for (const FontKeys &style : Styles)
+            keys << Identifier() + QLatin1String(style.writeSuffix);
+    }
+    return keys;
 }
 
 void TKwIniFontProperty::Recall()

@@ -5,6 +5,7 @@
 #include <QMetaProperty>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class TKwIniFormSource;
 
@@ -57,6 +58,8 @@ public:
     virtual void setValueText(const QString &text) = 0;
     virtual void Recall() = 0;
     virtual void Store() = 0;
+    // The keys Store writes, in its section.
+    virtual QStringList StoredKeys() const = 0;
 
 protected:
     // The stored component's form source; message 4 when there is none.
@@ -103,6 +106,7 @@ public:
 
     void Recall() override;
     void Store() override;
+    QStringList StoredKeys() const override;
 
 private:
     QObject *storedObject() const;
@@ -156,6 +160,7 @@ public:
 
     void Recall() override;
     void Store() override;
+    QStringList StoredKeys() const override;
 
 private:
     QObject *storedObject() const;

@@ -65,7 +65,10 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     createPreferenceComponents(prefSource);
     FormCreate();
     // From now on every change of an option is the user's.
-    connect(&m_options, &AlarmOptions::changed, this, &TSettings::changedByUser);
+    connect(&m_options, &AlarmOptions::changed, this, [this] {
+        if (!m_reloading)
+            Q_EMIT changedByUser();
+    });
 }
 
 // The list page joins the page stack when the dialog is first polished, just
@@ -136,6 +139,8 @@ void TSettings::FormCreate()
     if (read && alarmCount() == 0)
         addAlarm(CreateDefaultAlarm(), true);
     m_gatheringPictureProblems = false;
+    if (read)
+        MessageBox::reportErrors([this] { rememberFileState(); }, this);
     reportStartProblems();
 }
 
@@ -149,8 +154,10 @@ void TSettings::FormDestroy()
 
 void TSettings::saveToFile()
 {
-    if (m_formSource->PrefSource())
-        m_formSource->Save();
+    if (!m_formSource->PrefSource())
+        return;
+    m_formSource->Save();
+    rememberFileState();
 }
 
 void TSettings::pictureNotLoaded(const QString &name)

@@ -9,8 +9,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class AlarmEditor;
+class PreferenceAccess;
 class AlarmListPage;
 class QStackedWidget;
 class QWidget;
@@ -75,6 +78,12 @@ public:
     // Writes the dialog's window keys, the options and the alarms to the
     // settings file, as at the end; raises the file's error.
     void saveToFile();
+    // Takes over what another program changed in the settings file (an
+    // editor, a sync tool): its alarms, options and the dialog's place, with
+    // the changes the user made since the last save applied on top, so that
+    // the next save keeps both. Alarms that did not change keep their state
+    // (next firing, snooze, a firing that waits).
+    void reloadFromFile();
 
     // The most alarms the list holds, and so the most read from one settings
     // file: far more than anyone sets, few enough that a start stays quick.
@@ -121,6 +130,22 @@ private:
     void Kw_IniAlarmsAfterLoad();
     void Kw_IniAlarmsAfterSave();
 
+    // The dialog's part of the settings file in a form that tells two states
+    // of it apart: the options, each alarm with its check mark as the file
+    // keeps it, and the dialog's window keys.
+    struct FileState
+    {
+        std::vector<int> options;
+        std::vector<QString> alarms;
+        QString window;
+    };
+    FileState stateInMemory() const;
+    // Also hands out the alarms read, in the file's order.
+    FileState stateInFile(PreferenceAccess &source, std::vector<std::unique_ptr<TAlarmSetting>> &alarms,
+                          std::vector<bool> &checked);
+    // The file now holds what the program read or wrote.
+    void rememberFileState();
+
     TAlarmListBox &alarmList() const;
     // The editor page, made at its first use.
     AlarmEditor *editor();
@@ -149,6 +174,13 @@ private:
     bool m_gatheringPictureProblems = false;
     QStringList m_picturesNotLoaded;
     bool m_alarmsLeftUnread = false;
+
+    // What the settings file held when the program last read or wrote it;
+    // what the user changed since is the difference from it.
+    std::optional<FileState> m_synced;
+    // Changes of the options made while the file is taken over are not the
+    // user's.
+    bool m_reloading = false;
 
     // The settings file: the dialog's form source and its stored window.
     TKwIniFormSource *m_formSource = nullptr;

@@ -5,6 +5,8 @@
 
 #include "Settings.h"
 
+#include "AlarmListPage.h"
+
 #include "alarm/AlarmList.h"
 #include "alarm/AlarmOptions.h"
 #include "alarm/AlarmSetting.h"
@@ -12,7 +14,11 @@
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
 
+#include <QHash>
+#include <QScopedValueRollback>
+
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -158,6 +164,57 @@ void writeOption(PreferenceAccess &source, const StoredOption &option, const Ala
         source.WriteInteger(Section, key, option.value(options));
 }
 
+// An alarm as the file keeps it: its keys and values as written, and its
+// check mark. Two alarms that read alike are alike to the user.
+class AlarmText final : public PreferenceAccess
+{
+public:
+    static QString of(const TAlarmSetting &alarm, bool checked)
+    {
+        AlarmText text;
+        alarm.SaveToIni(text, QString());
+        text.m_text += checked ? QStringLiteral("On=1") : QStringLiteral("On=0");
+        return text.m_text;
+    }
+
+    void WriteBool(const QString &, const QString &key, bool value) override { put(key, QString::number(int(value))); }
+    void WriteInteger(const QString &, const QString &key, qint32 value) override { put(key, QString::number(value)); }
+    void WriteString(const QString &, const QString &key, const QString &value) override { put(key, value); }
+    bool ReadBool(const QString &, const QString &, bool fallback) override { return fallback; }
+    qint32 ReadInteger(const QString &, const QString &, qint32 fallback) override { return fallback; }
+    QString ReadString(const QString &, const QString &, const QString &fallback) override { return fallback; }
+    bool SectionExists(const QString &) override { return false; }
+    QStringList ReadSections() override { return {}; }
+
+private:
+    void put(const QString &key, const QString &value)
+    {
+        m_text += key + QLatin1Char('=') + value + QLatin1Char('\n');
+    }
+    QString m_text;
+};
+
+using TextCounts = QHash<QString, int>;
+
+TextCounts countsOf(const std::vector<QString> &texts)
+{
+    TextCounts counts;
+    for (const QString &text : texts)
+        ++counts[text];
+    return counts;
+}
+
+// What `from` holds more of than `than`.
+TextCounts beyond(const TextCounts &from, const TextCounts &than)
+{
+    TextCounts more;
+    for (auto it = from.cbegin(); it != from.cend(); ++it) {
+        if (const int extra = it.value() - than.value(it.key()); extra > 0)
+            more.insert(it.key(), extra);
+    }
+    return more;
+}
+
 } // namespace
 
 void TSettings::createPreferenceComponents(TKwIniPrefSource *prefSource)
@@ -213,4 +270,107 @@ void TSettings::Kw_IniAlarmsAfterSave()
         alarm->SaveToIni(source, alarmSection(n));
         source.WriteBool(Section, checkMarkKey(n), m_alarms.isChecked(row));
     }
+}
+
+TSettings::FileState TSettings::stateInMemory() const
+{
+    FileState state;
+    for (const StoredOption &option : StoredOptions)
+        state.options.push_back(option.value(m_options));
+    for (int row = 0; row < m_alarms.count(); ++row) {
+        if (m_alarms.alarmAt(row) != m_newAlarm)
+            state.alarms.push_back(AlarmText::of(*m_alarms.alarmAt(row), m_alarms.isChecked(row)));
+    }
+    return state;
+}
+
+TSettings::FileState TSettings::stateInFile(PreferenceAccess &source,
+                                            std::vector<std::unique_ptr<TAlarmSetting>> &alarms,
+                                            std::vector<bool> &checked)
+{
+    FileState state;
+    AlarmOptions options;
+    for (const StoredOption &option : StoredOptions) {
+        readOption(source, option, options);
+        state.options.push_back(option.value(options));
+    }
+    const AlarmsToRead toRead = alarmsToRead(source, MostAlarms);
+    for (int n = 1; n <= toRead.count; ++n) {
+        auto alarm = std::make_unique<TAlarmSetting>();
+        alarm->LoadFromIni(source, alarmSection(n));
+        checked.push_back(source.ReadBool(Section, checkMarkKey(n), true));
+        state.alarms.push_back(AlarmText::of(*alarm, checked.back()));
+        alarms.push_back(std::move(alarm));
+    }
+    state.window = m_storedForm->StoredText(source);
+    return state;
+}
+
+void TSettings::rememberFileState()
+{
+    FileState state = stateInMemory();
+    if (TKwIniPrefSource *source = m_formSource->PrefSource())
+        state.window = m_storedForm->StoredText(*source);
+    m_synced = std::move(state);
+}
+
+void TSettings::reloadFromFile()
+{
+    TKwIniPrefSource *source = m_formSource->PrefSource();
+    if (!source || !m_synced)
+        return;
+    std::vector<std::unique_ptr<TAlarmSetting>> fileAlarms;
+    std::vector<bool> fileChecks;
+    m_gatheringPictureProblems = true;
+    const FileState inFile = stateInFile(*source, fileAlarms, fileChecks);
+    m_gatheringPictureProblems = false;
+    const FileState ours = stateInMemory();
+    const FileState &synced = *m_synced;
+
+    // An option the user changed since the last save keeps the user's value;
+    // any other takes the file's.
+    {
+        QScopedValueRollback<bool> reloading(m_reloading, true);
+        for (std::size_t i = 0; i < std::size(StoredOptions); ++i) {
+            const bool changedByUser = ours.options[i] != synced.options[i];
+            StoredOptions[i].setValue(m_options, changedByUser ? ours.options[i] : inFile.options[i]);
+        }
+    }
+
+    // The alarms are the file's, without those the user removed since the
+    // last save and with those the user added: an alarm edited is one
+    // removed and one added, a check mark set or cleared as well.
+    const TextCounts syncedCounts = countsOf(synced.alarms);
+    const TextCounts oursCounts = countsOf(ours.alarms);
+    TextCounts wanted = beyond(countsOf(inFile.alarms), beyond(syncedCounts, oursCounts));
+    for (auto it = oursCounts.cbegin(); it != oursCounts.cend(); ++it) {
+        if (const int added = it.value() - syncedCounts.value(it.key()); added > 0)
+            wanted[it.key()] += added;
+    }
+    // Alarms in the list that are wanted stay, with what they hold in memory
+    // only; the file's other alarms join them.
+    for (int row = m_alarms.count() - 1; row >= 0; --row) {
+        const TAlarmSetting *alarm = m_alarms.alarmAt(row);
+        if (alarm == m_newAlarm)
+            continue;
+        int &count = wanted[AlarmText::of(*alarm, m_alarms.isChecked(row))];
+        if (count > 0)
+            --count;
+        else
+            m_alarms.remove(row);
+    }
+    for (std::size_t i = 0; i < fileAlarms.size(); ++i) {
+        int &count = wanted[inFile.alarms[i]];
+        if (count > 0) {
+            --count;
+            m_alarms.add(std::move(fileAlarms[i]), fileChecks[i]);
+        }
+    }
+
+    if (inFile.window != synced.window)
+        m_storedForm->LoadPrefs();
+    m_synced = inFile;
+    m_listPage->showSelectedAlarm();
+    FindNextAlarm();
+    reportStartProblems();
 }

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -608,6 +609,126 @@ private Q_SLOTS:
         file = readAll(m_path);
         QVERIFY(file.contains("\nAlarmCount=2\n"));
         QVERIFY(file.contains("Message=New\n"));
+    }
+
+    // Another program (an editor, a sync tool) changes the settings file while
+    // this one runs: what it changed is taken over, so that the next save keeps
+    // it, and a change the user made that was not yet saved is kept as well.
+    void changesMadeElsewhereAreKept_data()
+    {
+        QTest::addColumn<QString>("ours");          // the user's change, not yet saved
+        QTest::addColumn<QStringList>("elsewhere");  // "old|new" replacements in the file; "$|text" appends
+        QTest::addColumn<bool>("renamedOver");      // written as a new file renamed over the old
+        QTest::addColumn<QStringList>("alarms");     // the messages of the alarms, sorted
+        QTest::addColumn<QStringList>("lines");      // lines the file then holds
+
+        const QStringList addC{"AlarmCount=2|AlarmCount=3", "$|[Alarm.3]\nMessage=C\n"};
+        QTest::newRow("their new alarm") << "" << addC << false << QStringList{"A", "B", "C"}
+                                         << QStringList{"AlarmCount=3"};
+        QTest::newRow("their new alarm and our option")
+            << "option" << addC << false << QStringList{"A", "B", "C"}
+            << QStringList{"AlarmCount=3", "MinimizeToTray=0"};
+        QTest::newRow("their new alarm, renamed over the file, and our option")
+            << "option" << addC << true << QStringList{"A", "B", "C"}
+            << QStringList{"AlarmCount=3", "MinimizeToTray=0"};
+        QTest::newRow("their edit and our removal of another alarm")
+            << "remove B" << QStringList{"Message=A\n|Message=A edited\n"} << false
+            << QStringList{"A edited"} << QStringList{"AlarmCount=1", "Message=A edited"};
+        QTest::newRow("their removal and our edit of another alarm")
+            << "edit A" << QStringList{"AlarmCount=2|AlarmCount=1"} << false
+            << QStringList{"Mine"} << QStringList{"AlarmCount=1", "Message=Mine"};
+        QTest::newRow("their option and ours") << "option" << QStringList{"WindowCaption=2|WindowCaption=0"}
+                                                << false << QStringList{"A", "B"}
+                                                << QStringList{"WindowCaption=0", "MinimizeToTray=0"};
+        QTest::newRow("one option changed by both: ours, not yet saved")
+            << "caption 1" << QStringList{"WindowCaption=2|WindowCaption=0"} << false << QStringList{"A", "B"}
+            << QStringList{"WindowCaption=1"};
+        QTest::newRow("their check mark") << "" << QStringList{"Alarm2On=1|Alarm2On=0"} << false
+                                          << QStringList{"A", "B"} << QStringList{"Alarm2On=0"};
+    }
+
+    void changesMadeElsewhereAreKept()
+    {
+        QFETCH(QString, ours);
+        QFETCH(QStringList, elsewhere);
+        QFETCH(bool, renamedOver);
+        QFETCH(QStringList, alarms);
+        QFETCH(QStringList, lines);
+        writeAll(m_path, "[Settings]\nAlarmCount=2\n[Alarm.1]\nMessage=A\n[Alarm.2]\nMessage=B\n");
+        Program().end();
+
+        Program program;
+        m_messages->clear();
+        const int &writes = countWrites();
+        TSettings &dialog = *program.settings;
+        const auto messages = [&dialog] {
+            QStringList texts;
+            for (int row = 0; row < dialog.alarmCount(); ++row)
+                texts << dialog.alarmAt(row)->Message;
+            texts.sort();
+            return texts;
+        };
+        const auto rowOf = [&dialog](const QString &message) {
+            for (int row = 0; row < dialog.alarmCount(); ++row) {
+                if (dialog.alarmAt(row)->Message == message)
+                    return row;
+            }
+            return -1;
+        };
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("AlarmList"));
+        // An alarm neither side changes stays the same record, with all it
+        // holds in memory only.
+        const bool aStays = !ours.contains(QLatin1Char('A')) && !elsewhere.join(QString()).contains(QLatin1String("Message=A"));
+        TAlarmSetting *recordA = dialog.alarmAt(rowOf(QStringLiteral("A")));
+        if (ours == QLatin1String("option")) {
+            dialog.findChild<QCheckBox *>(QStringLiteral("CB_MinToTray"))->click();
+        } else if (ours == QLatin1String("caption 1")) {
+            dialog.findChild<TRadioGroup *>(QStringLiteral("WindowCaptionRG"))->setItemIndex(1);
+        } else if (ours == QLatin1String("remove B")) {
+            list->setCurrentRow(rowOf(QStringLiteral("B")));
+            dialog.BT_RemoveClick();
+        } else if (ours == QLatin1String("edit A")) {
+            list->setCurrentRow(rowOf(QStringLiteral("A")));
+            dialog.BT_EditClick();
+            dialog.findChild<QLineEdit *>(QStringLiteral("ED_Message"))->setText(QStringLiteral("Mine"));
+            dialog.BT_SaveClick();
+        }
+
+        // The other program writes at once, before this one's save.
+        QByteArray file = readAll(m_path);
+        for (const QString &replacement : elsewhere) {
+            const QByteArray from = replacement.section(QLatin1Char('|'), 0, 0).toUtf8();
+            const QByteArray to = replacement.section(QLatin1Char('|'), 1).toUtf8();
+            QVERIFY2(from == "$" || file.contains(from), from.constData());
+            file = from == "$" ? file + to : file.replace(from, to);
+        }
+        if (renamedOver) {
+            writeAll(m_path + QStringLiteral(".new"), file);
+            QVERIFY(::rename(QFile::encodeName(m_path + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(m_path).constData()) == 0);
+        } else {
+            writeAll(m_path, file);
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(messages(), alarms, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.main->isSavePending(), 5000);
+        if (aStays)
+            QCOMPARE(dialog.alarmAt(rowOf(QStringLiteral("A"))), recordA);
+        const QByteArray saved = readAll(m_path);
+        for (const QString &line : lines)
+            QVERIFY2(saved.contains('\n' + line.toUtf8() + '\n'), qPrintable(line + QStringLiteral(" in\n") + saved));
+        // Only a change of the user's is written; the other program's alone is
+        // taken over and left as it is.
+        QCOMPARE(writes, ours.isEmpty() ? 0 : 1);
+        QVERIFY(m_messages->messages().isEmpty());
+
+        program.end();
+        Program again;
+        QStringList reread;
+        for (int row = 0; row < again.settings->alarmCount(); ++row)
+            reread << again.settings->alarmAt(row)->Message;
+        reread.sort();
+        QCOMPARE(reread, alarms);
     }
 
     void aFileThatCannotBeWrittenIsReportedAndTheProgramEnds()
