@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QScreen>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -20,19 +22,30 @@ namespace {
 // then by its contents: a reader left to guess loads every image plugin there
 // is to ask each, which the program would carry all day for the one picture
 // most alarms show. A misnamed file is still recognised.
-QImage readPicture(QFile &file, const QString &path)
+//
+// A picture larger than `largest` is decoded at the size that fits it, where
+// the decoder can do so, and scaled down right after otherwise.
+QImage readPicture(QFile &file, const QString &path, const QSize &largest)
 {
+    const auto read = [&largest](QImageReader &reader, QImage &picture) {
+        const QSize size = reader.size();
+        if (largest.isValid() && size.isValid()
+            && (size.width() > largest.width() || size.height() > largest.height())) {
+            reader.setScaledSize(size.scaled(largest, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        }
+        return reader.read(&picture);
+    };
     QImage picture;
     const QByteArray formatByName = QFileInfo(path).suffix().toLower().toLatin1();
     if (!formatByName.isEmpty()) {
         QImageReader byName(&file, formatByName);
         byName.setAutoDetectImageFormat(false);
-        if (byName.read(&picture))
+        if (read(byName, picture))
             return picture;
         file.seek(0);
     }
     QImageReader byContents(&file);
-    byContents.read(&picture);
+    read(byContents, picture);
     return picture;
 }
 
@@ -54,6 +67,16 @@ PictureReporter *PictureStore::setReporter(PictureReporter *reporter)
     PictureReporter *previous = m_reporter;
     m_reporter = reporter;
     return previous;
+}
+
+QSize PictureStore::largestSize()
+{
+    if (!m_largestSize.isValid() && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        for (const QScreen *screen : screens)
+            m_largestSize = m_largestSize.expandedTo(screen->availableGeometry().size());
+    }
+    return m_largestSize;
 }
 
 void PictureStore::clear()
@@ -120,13 +143,14 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
     const struct stat &info = opened.status;
     stamp = FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
                       qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    const auto cached = m_pictures.constFind(key);
+    const QString identity = QStringLiteral("%1:%2").arg(stamp.device).arg(stamp.inode);
+    const auto cached = m_pictures.constFind(identity);
     if (cached != m_pictures.cend() && cached->stamp == stamp) {
         result.picture = cached->picture;
         result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
         return result;
     }
-    picture = readPicture(file, path);
+    picture = readPicture(file, path, largestSize());
 #else
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -137,7 +161,8 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
         return result;
     stamp.size = info.size();
     stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    const auto cached = m_pictures.constFind(key);
+    const QString identity = key;
+    const auto cached = m_pictures.constFind(identity);
     if (cached != m_pictures.cend() && cached->stamp == stamp) {
         result.picture = cached->picture;
         result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
@@ -145,7 +170,7 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
     }
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        picture = readPicture(file, path);
+        picture = readPicture(file, path, largestSize());
 #endif
 
     if (!hasArea(picture))
@@ -159,7 +184,7 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
         else
             ++it;
     }
-    m_pictures.insert(key, Entry{stamp, picture});
+    m_pictures.insert(identity, Entry{stamp, picture});
 
     result.picture = picture;
     result.status = picture.isNull() ? Status::Unreadable : Status::Loaded;

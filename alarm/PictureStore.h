@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSize>
 #include <QSet>
 #include <QString>
 
@@ -18,9 +19,13 @@ public:
 };
 
 // The pictures the alarms show, each file decoded once and shared by every
-// alarm that names it: ten thousand alarms with the default picture hold one
-// copy of it, not ten thousand. A file that changes on disk is decoded again
-// the next time it is asked for.
+// alarm that names it, by whatever path: ten thousand alarms with the default
+// picture hold one copy of it, not ten thousand. A file that changes on disk
+// is decoded again the next time it is asked for.
+//
+// A picture larger than the largest area it can be shown in (the pop-up is
+// never larger than the screen) is decoded scaled down to fit it: a small
+// file can hold a picture of a gigabyte.
 //
 // Only regular files are opened, and never in a way that could block: a name
 // that points at a pipe or a device counts as a picture that cannot be loaded.
@@ -52,6 +57,12 @@ public:
     // As load, but a name with no file behind it is no failure worth telling:
     // only a file that exists and gives no picture is reported.
     Result loadExisting(const QString &name);
+
+    // The largest size a picture is decoded at, keeping its shape. Unless
+    // set, the largest free area of the screens there are when the first
+    // picture is read; none when there is no screen.
+    void setLargestSize(const QSize &size) { m_largestSize = size; }
+    QSize largestSize();
 
     // Not owned; null sends the reports to standard error. Returns the one it
     // replaces.
@@ -89,7 +100,10 @@ private:
     Result find(const QString &name, QString &key);
     void report(const QString &name, const QString &key);
 
-    QHash<QString, Entry> m_pictures;  // by absolute path
+    // By the file's identity on disk (device and inode; the absolute path
+    // where the system has none), so two paths to one file share it.
+    QHash<QString, Entry> m_pictures;
     QSet<QString> m_reported;          // absolute paths (or the empty name) already reported
     PictureReporter *m_reporter = nullptr;
+    QSize m_largestSize;
 };

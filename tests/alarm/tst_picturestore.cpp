@@ -16,6 +16,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,7 +68,48 @@ private Q_SLOTS:
         QCOMPARE(second.Bitmap.cacheKey(), first.Bitmap.cacheKey());
         QCOMPARE(third.Bitmap.cacheKey(), first.Bitmap.cacheKey());
         QVERIFY(!first.Bitmap.isDetached());
+
+        // So is the same file by another name of its own (a hard link).
+        const QString linked = filePath("linked.bmp");
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(linked).constData()) == 0);
+        TAlarmSetting fourth;
+        fourth.LoadPicture(linked);
+        QCOMPARE(fourth.Bitmap.cacheKey(), first.Bitmap.cacheKey());
         QVERIFY(reporter.names.isEmpty());
+    }
+
+    // A picture larger than the largest area it is shown in is decoded to fit
+    // it, keeping its shape; a smaller one as it is. A small file can hold a
+    // picture that would take a gigabyte to decode whole.
+    void largePicturesAreDecodedToFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("decoded");
+        const QSize largest(400, 300);
+        QTest::newRow("smaller") << "small.png" << QSize(320, 200) << QSize(320, 200);
+        QTest::newRow("exactly the largest") << "same.png" << largest << largest;
+        QTest::newRow("too wide") << "wide.png" << QSize(1600, 200) << QSize(400, 50);
+        QTest::newRow("too tall") << "tall.png" << QSize(300, 900) << QSize(100, 300);
+        QTest::newRow("a bitmap, both too large") << "big.bmp" << QSize(2000, 1200) << QSize(400, 240);
+        QTest::newRow("a long thin line") << "line.png" << QSize(4000, 1) << QSize(400, 1);
+    }
+
+    void largePicturesAreDecodedToFit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, stored);
+        QFETCH(QSize, decoded);
+        PictureStore::instance().setLargestSize(QSize(400, 300));
+        QImage picture(stored, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = filePath(name.toLatin1().constData());
+        QVERIFY(picture.save(path));
+        const PictureStore::Result loaded = PictureStore::instance().load(path);
+        PictureStore::instance().setLargestSize(QSize());
+        QVERIFY(loaded.loaded());
+        QCOMPARE(loaded.picture.size(), decoded);
+        QCOMPARE(loaded.picture.pixelColor(decoded.width() / 2, decoded.height() / 2), QColor(Qt::darkGreen));
     }
 
     // Whatever the reason a file gives no picture, it is reported once, by
