@@ -172,7 +172,12 @@ QString TVersionInfoResource::GetVersionFileName() const
     // program's library, so ForceEXE has nothing to choose between. The
     // kernel's link names the running file even before an application
     // object exists (the command line asks for the version that early).
-    const QString running = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString link = QStringLiteral("/proc/self/exe");
+    const QString running = QFileInfo(link).symLinkTarget();
+    // A path whose bytes are not UTF-8 text loses them in the name; the link
+    // itself still opens the running file.
+    if (running.contains(QChar::ReplacementCharacter))
+        return link;
     if (!running.isEmpty())
         return running;
     return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();

@@ -156,6 +156,22 @@ bool AutostartEntry::isEnabled() const
     return !program.isEmpty() && QFileInfo(program).absoluteFilePath() == QFileInfo(m_program).absoluteFilePath();
 }
 
+QString AutostartEntry::whyNoEntryCanStart(const QString &program)
+{
+    // The file system gave bytes that are no UTF-8 text: the name lost them on
+    // the way, and a desktop entry, which is UTF-8, cannot hold them.
+    if (program.contains(QChar::ReplacementCharacter))
+        return tr("Its folder's name is not valid text (UTF-8), which a desktop entry cannot name. "
+                  "Move the program to a folder with another name.");
+    // A percent sign is written %% by the desktop-entry rules, but desktops
+    // built on GLib look for the program under the name with %% in it, find
+    // none, and skip the entry.
+    if (program.contains(QLatin1Char('%')))
+        return tr("Its path holds a percent sign (%), which desktops cannot start from a session entry. "
+                  "Move the program to a folder with another name.");
+    return QString();
+}
+
 void AutostartEntry::setEnabled(bool enabled) const
 {
     const QString entry = path();
@@ -166,6 +182,9 @@ void AutostartEntry::setEnabled(bool enabled) const
                  QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(entry), file.errorString()));
         return;
     }
+    if (const QString why = whyNoEntryCanStart(m_program); !why.isEmpty())
+        fail(tr("The program could not be added to the session start:"),
+             QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(m_program), why));
     QDir().mkpath(QFileInfo(entry).absolutePath());
     QSaveFile file(entry);
     const QByteArray bytes = text().toUtf8();

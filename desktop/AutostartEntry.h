@@ -26,8 +26,12 @@ public:
     bool isEnabled() const;
 
     // Writes the entry (atomically, so a failed write leaves the old one) or
-    // removes it. A failure raises the program's error with the reason.
+    // removes it. A failure raises the program's error with the reason; so
+    // does a program no entry can start, and nothing is written then.
     void setEnabled(bool enabled) const;
+    // Why no desktop could start the program from an entry; empty when one
+    // can.
+    static QString whyNoEntryCanStart(const QString &program);
 
     // The entry's text, and the Exec value that starts the program: the path
     // quoted and escaped by the desktop-entry rules, so any path works.

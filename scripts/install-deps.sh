@@ -18,8 +18,9 @@ packages=(
   pulseaudio pulseaudio-utils sox libfaketime
   # hostile settings files: the same binary junk in every run
   openssl
-  # the installed files and the Debian package: validators, SVG rendering, lintian
-  desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian
+  # the installed files and the Debian package: validators, SVG rendering, lintian;
+  # GLib's launcher starts the session entry as desktops do
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian libglib2.0-bin
   # fuzzing: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
 )

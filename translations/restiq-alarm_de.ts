@@ -262,6 +262,14 @@
         <source>The program could not be added to the session start:</source>
         <translation>Das Programm konnte nicht zum Sitzungsstart hinzugefügt werden:</translation>
     </message>
+    <message>
+        <source>Its folder&apos;s name is not valid text (UTF-8), which a desktop entry cannot name. Move the program to a folder with another name.</source>
+        <translation>Der Name seines Ordners ist kein gültiger Text (UTF-8), den ein Desktop-Eintrag nennen könnte. Verschieben Sie das Programm in einen Ordner mit einem anderen Namen.</translation>
+    </message>
+    <message>
+        <source>Its path holds a percent sign (%), which desktops cannot start from a session entry. Move the program to a folder with another name.</source>
+        <translation>Sein Pfad enthält ein Prozentzeichen (%), mit dem Desktops es nicht aus einem Sitzungseintrag starten können. Verschieben Sie das Programm in einen Ordner mit einem anderen Namen.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

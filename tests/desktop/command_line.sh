@@ -3,7 +3,8 @@
 # terminal with status 2 and opens no window; Qt's own options (-style,
 # -platform) start the program as usual; while it runs, --version and --help
 # answer on the terminal and leave the running program alone (it is not
-# brought back from the taskbar), and none of them touches the settings file.
+# brought back from the taskbar), and none of them touches the settings file;
+# --version answers from a folder whose name is not UTF-8 text too.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/settings_file_lib.sh"
 desk_init "$1"
@@ -51,4 +52,11 @@ kill -TERM "$DESK_APP_PID"
 desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after SIGTERM"
 [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE"
 [[ -e "$file" ]] || desk_fail "the program started with Qt's options wrote no settings at its end"
+
+# From a folder whose name is not UTF-8 text the program still finds its own
+# version in its file.
+odd=$DESK_TMP/$(printf 'caf\xe9')
+mkdir "$odd" && cp "$DESK_PROGRAM" "$odd/" || desk_fail "cannot copy the program"
+version=$("$odd/$(basename "$DESK_PROGRAM")" --version 2>&1) || desk_fail "--version from $odd failed: $version"
+[[ "$version" == "Restiq Alarm 1.4.2.6" ]] || desk_fail "--version from $odd printed '$version'"
 desk_pass

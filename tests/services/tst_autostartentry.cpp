@@ -25,6 +25,10 @@ private Q_SLOTS:
     void stateComesFromTheFile_data();
     void stateComesFromTheFile();
     void failureIsReported();
+    void desktopsStartTheEntryFromAwkwardPaths_data();
+    void desktopsStartTheEntryFromAwkwardPaths();
+    void pathsNoEntryCanStartAreRefused_data();
+    void pathsNoEntryCanStartAreRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_config;
@@ -44,8 +48,8 @@ void TestAutostartEntry::writesAValidEntryAndRemovesIt_data()
 
     QTest::newRow("plain path") << "/usr/bin/restiq-alarm" << R"(Exec="/usr/bin/restiq-alarm")";
     QTest::newRow("blanks") << "/home/me/My Programs/restiq-alarm" << R"(Exec="/home/me/My Programs/restiq-alarm")";
-    QTest::newRow("quote, dollar, backtick, backslash, percent")
-        << R"(/opt/a"b$c`d\e%f/restiq-alarm)" << R"(Exec="/opt/a\\"b\\$c\\`d\\\\e%%f/restiq-alarm")";
+    QTest::newRow("quote, dollar, backtick, backslash")
+        << R"(/opt/a"b$c`d\e/restiq-alarm)" << R"(Exec="/opt/a\\"b\\$c\\`d\\\\e/restiq-alarm")";
 }
 
 void TestAutostartEntry::writesAValidEntryAndRemovesIt()
@@ -135,6 +139,70 @@ void TestAutostartEntry::failureIsReported()
         QVERIFY(!entry.isEnabled());
         QVERIFY(QFileInfo(AutostartEntry::path()).isDir());
     }
+}
+
+// The entry written for a program in an awkward folder is loaded and run by
+// GLib's launcher, as GNOME, XFCE and other desktops start autostart entries.
+void TestAutostartEntry::desktopsStartTheEntryFromAwkwardPaths_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("blanks") << "My Programs";
+    QTest::newRow("quote, dollar, backtick, backslash, apostrophe") << R"(a"b$c`d\e'f)";
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("Pr\u00fcfung \u65e5\u672c");
+    QTest::newRow("shell characters") << "a;b&c|d<e>f(g)*?#~";
+}
+
+void TestAutostartEntry::desktopsStartTheEntryFromAwkwardPaths()
+{
+    QFETCH(QString, folder);
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (launcher.isEmpty())
+        QSKIP("gio is not installed (package libglib2.0-bin)");
+
+    // A stand-in for the program that leaves a mark where it was started.
+    QTemporaryDir programs;
+    QVERIFY(QDir(programs.path()).mkpath(folder));
+    const QString program = programs.filePath(folder + QStringLiteral("/restiq-alarm"));
+    const QString mark = programs.filePath(QStringLiteral("started"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho started >'" + QFile::encodeName(mark) + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    AutostartEntry(QStringLiteral("Restiq Alarm"), program).setEnabled(true);
+    QVERIFY(AutostartEntry(QStringLiteral("Restiq Alarm"), program).isEnabled());
+    QProcess launch;
+    launch.start(launcher, {QStringLiteral("launch"), AutostartEntry::path()});
+    QVERIFY(launch.waitForFinished(30000));
+    QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 10000);
+}
+
+// A path no desktop can start from an entry is refused with the reason, and
+// no entry is written: the option stays off.
+void TestAutostartEntry::pathsNoEntryCanStartAreRefused_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("percent sign") << "/opt/100% sure/restiq-alarm" << "percent sign";
+    // How a folder name of bytes that are not UTF-8 comes through.
+    QTest::newRow("not UTF-8") << QStringLiteral("/opt/caf\ufffd/restiq-alarm") << "UTF-8";
+}
+
+void TestAutostartEntry::pathsNoEntryCanStartAreRefused()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, reason);
+    const AutostartEntry entry(QStringLiteral("Restiq Alarm"), program);
+    try {
+        entry.setEnabled(true);
+        QFAIL("no error raised");
+    } catch (const Exception &error) {
+        QVERIFY2(error.Message().contains(reason), qPrintable(error.Message()));
+    }
+    QVERIFY(!QFile::exists(AutostartEntry::path()));
+    QVERIFY(!entry.isEnabled());
 }
 
 QTEST_GUILESS_MAIN(TestAutostartEntry)
