@@ -19,14 +19,26 @@
 
 namespace {
 
-// The richest format the device takes that keeps the file's rate and
-// channels; failing that, the device's own channel count at the file's rate;
-// failing that, whatever the device prefers (the stream converts to it).
-QAudioFormat outputFormatFor(const QAudioDevice &device, int sampleRate, int channelCount)
+// Below this a file holds no sound anyone would call one, and the audio
+// output's timing divides by it (a rate of a few hertz crashed the player).
+constexpr int LowestSampleRate = 1000;
+// The rates an output is opened at as the file has them; a file outside is
+// resampled to the device's own rate.
+constexpr int LowestOutputRate = 8000;
+constexpr int HighestOutputRate = 384000;
+
+// The richest format the device takes that keeps the file's rate (where it
+// is a usual one) and channels; failing that, the device's own channel count
+// at that rate; failing that, whatever the device prefers (the stream
+// converts to it).
+QAudioFormat outputFormatFor(const QAudioDevice &device, int fileRate, int channelCount)
 {
     const QAudioFormat::SampleFormat sampleFormats[] = {QAudioFormat::Float, QAudioFormat::Int32,
                                                         QAudioFormat::Int16, QAudioFormat::UInt8};
     const QAudioFormat preferred = device.preferredFormat();
+    const bool usualRate = fileRate >= qMax(LowestOutputRate, device.minimumSampleRate())
+                        && fileRate <= qMin(HighestOutputRate, device.maximumSampleRate());
+    const int sampleRate = usualRate ? fileRate : preferred.sampleRate();
     for (const int channels : {channelCount, preferred.channelCount()}) {
         for (const QAudioFormat::SampleFormat sampleFormat : sampleFormats) {
             QAudioFormat format;
@@ -62,6 +74,8 @@ public:
         auto file = std::make_unique<SoundFile>();
         if (!file->open(path))
             return file->errorString();
+        if (file->sampleRate() < LowestSampleRate)
+            return tr("its sample rate of %1 Hz is too low to be played").arg(file->sampleRate());
 
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())

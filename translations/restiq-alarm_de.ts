@@ -446,6 +446,10 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>the program&apos;s sound module cannot be loaded (%1)</source>
         <translation>das Tonmodul des Programms lässt sich nicht laden (%1)</translation>
     </message>
+    <message>
+        <source>its sample rate of %1 Hz is too low to be played</source>
+        <translation>seine Abtastrate von %1 Hz ist zu niedrig zum Abspielen</translation>
+    </message>
 </context>
 <context>
     <name>SoundFile</name>

@@ -207,6 +207,8 @@ private Q_SLOTS:
     void playsTheFileAsItIsAtEachFiring();
     void unplayableFilesStaySilent_data();
     void unplayableFilesStaySilent();
+    void lowRatesAreRefused_data();
+    void lowRatesAreRefused();
     void withoutSoundServerNeverBlocks();
 
 private:
@@ -321,6 +323,10 @@ void TestSound::playsEveryLayout_data()
     QTest::newRow("extensible 32-bit float mono") << (wavex | SF_FORMAT_FLOAT) << 1 << 96000;
     QTest::newRow("FLAC 16-bit stereo") << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 2 << 44100;
     QTest::newRow("Ogg Vorbis stereo") << (SF_FORMAT_OGG | SF_FORMAT_VORBIS) << 2 << 44100;
+    // Rates the output is not opened at are resampled to the device's own.
+    QTest::newRow("WAV 16-bit mono at 4,000 Hz") << (wav | SF_FORMAT_PCM_16) << 1 << 4000;
+    QTest::newRow("WAV 16-bit mono at 1,000 Hz") << (wav | SF_FORMAT_PCM_16) << 1 << 1000;
+    QTest::newRow("WAV 16-bit stereo at 192,000 Hz") << (wav | SF_FORMAT_PCM_16) << 2 << 192000;
     // The header claims a second, the file holds half of it.
     QTest::newRow("WAV cut short in its samples") << -1 << 2 << 44100;
 }
@@ -406,6 +412,28 @@ void TestSound::unplayableFilesStaySilent()
 
     checkSilent(name.isEmpty() ? QString() : QDir(m_dir.path()).filePath(name),
                 QStringLiteral("silent.wav"));
+}
+
+// A rate of a few hertz crashed the audio output; below a thousand a file is
+// refused, saying why.
+void TestSound::lowRatesAreRefused_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::newRow("1 Hz") << 1;
+    QTest::newRow("8 Hz") << 8;
+    QTest::newRow("32 Hz") << 32;
+    QTest::newRow("999 Hz") << 999;
+}
+
+void TestSound::lowRatesAreRefused()
+{
+    REQUIRE_SOUND_SERVER();
+    QFETCH(int, rate);
+    const QString file = path(QStringLiteral("low.wav"));
+    QVERIFY(writeTone(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, 60.0).isEmpty());
+    const QString reason = Sound::playFile(file);
+    QVERIFY2(reason.contains(QLatin1String("sample rate")), qPrintable(reason));
+    checkSilent(file, QStringLiteral("low-played.wav"));
 }
 
 void TestSound::withoutSoundServerNeverBlocks()
