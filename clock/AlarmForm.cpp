@@ -4,13 +4,16 @@
 #include "ProgramName.h"
 
 #include "alarm/AlarmSetting.h"
+#include "platform/Clock.h"
 #include "platform/DateTimeFormat.h"
 #include "desktop/Foreground.h"
+#include "desktop/Sound.h"
 #include "platform/Format.h"
 #include "settings/Settings.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -29,6 +32,8 @@
 namespace {
 
 constexpr int DismissTimerInterval = 250;  // ms
+// How long after showing the buttons take no key and no click.
+constexpr qint64 ButtonsDeadTime = 1000;   // ms
 constexpr int MinimumWidth = 250;          // outer size
 constexpr int MinimumHeight = 150;
 constexpr int TextColumnWidth = 174;       // the text column and the OK button's panel
@@ -54,6 +59,17 @@ QLabel *designLabel(const QString &name, const QString &caption, const QFont &fo
     // together (fitToContents); the layout must not size it from a label.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return label;
+}
+
+// What tells one key from another between its press, its repeats and its
+// release: the scan code where the window system gives one, since the key
+// code of one key can change with the modifiers between press and release
+// ("1" pressed with Shift is "!"); the key code otherwise (synthesised keys).
+quint64 keyIdentity(const QKeyEvent *event)
+{
+    if (event->nativeScanCode() != 0)
+        return (quint64(1) << 32) | event->nativeScanCode();
+    return quint32(event->key());
 }
 
 QWidget *textPanel(const QString &name, QWidget *content, QWidget *parent)
@@ -236,8 +252,14 @@ void TAlarm_Form::showEvent(QShowEvent *event)
 void TAlarm_Form::hideEvent(QHideEvent *event)
 {
     TForm::hideEvent(event);
-    if (!event->spontaneous())
+    // Closed by OK, Snooze, its close box or its countdown, the pop-up takes
+    // the alarm's sound with it: a long sound would otherwise play on after
+    // the alarm was answered. A hide the window system reports (the desktop
+    // switched away) answers nothing.
+    if (!event->spontaneous()) {
         FormHide();
+        Sound::stop();
+    }
 }
 
 void TAlarm_Form::FormShow()
@@ -252,8 +274,15 @@ void TAlarm_Form::FormShow()
         NextLB->clear();
 
     TM_DismissTimer->start(DismissTimerInterval);
+    m_shownAt = Clock::currentDateTime();
+    m_buttonsLive = false;
     BT_OK->setEnabled(false);
     BT_Snooze->setEnabled(false);
+    forgetKeys();
+    if (!m_filteringKeys) {
+        qApp->installEventFilter(this);
+        m_filteringKeys = true;
+    }
 
     // The deadline carries the date, so a countdown that runs past midnight
     // still ends. A negative number of seconds (only a hand-edited settings
@@ -351,6 +380,17 @@ void TAlarm_Form::FormHide()
 {
     if (TM_DismissTimer)
         TM_DismissTimer->stop();
+    if (m_filteringKeys) {
+        qApp->removeEventFilter(this);
+        m_filteringKeys = false;
+    }
+    forgetKeys();
+}
+
+void TAlarm_Form::forgetKeys()
+{
+    m_keysPressedHere.clear();
+    m_keysReleasedHere.clear();
 }
 
 void TAlarm_Form::TM_DismissTimerTimer()
@@ -360,14 +400,23 @@ void TAlarm_Form::TM_DismissTimerTimer()
         Foreground::activate(this);
     }
 
-    // Until now the buttons took no key, so that a key pressed by someone
-    // typing elsewhere cannot dismiss the alarm unseen; from now on Enter,
-    // Space and the mnemonics press them.
-    if (!BT_OK->isEnabled()) {
-        BT_OK->setEnabled(true);
-        BT_OK->setFocus(Qt::OtherFocusReason);
+    // For a second after showing the buttons took no key and no click, so
+    // that a key or a click meant for another window cannot dismiss the alarm
+    // unseen; from now on Enter, Space, the mnemonics and the mouse press
+    // them. The second is counted by the program's clock; one set back while
+    // the pop-up is shown counts it again from the new time, rather than
+    // holding the buttons dead for as long as it went back.
+    if (!m_buttonsLive) {
+        const QDateTime now = Clock::currentDateTime();
+        if (now < m_shownAt)
+            m_shownAt = now;
+        if (m_shownAt.msecsTo(now) >= ButtonsDeadTime) {
+            m_buttonsLive = true;
+            BT_OK->setEnabled(true);
+            BT_Snooze->setEnabled(true);
+            BT_OK->setFocus(Qt::OtherFocusReason);
+        }
     }
-    BT_Snooze->setEnabled(true);
 
     const TAlarmSetting *shown = alarm();
     if (!shown || !shown->AutoDismiss)
@@ -415,7 +464,9 @@ void TAlarm_Form::keyPressEvent(QKeyEvent *event)
 {
     // The pop-up has no cancel button, so Escape does not close it: a key
     // pressed by someone typing elsewhere must not dismiss an alarm unseen.
+    // It silences the alarm's sound, which leaves the alarm to be answered.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Sound::stop();
         event->accept();
         return;
     }
@@ -426,7 +477,64 @@ bool TAlarm_Form::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_bottomStrip && event->type() == QEvent::Resize)
         placeBottomStrip();
+
+    // While it is shown the pop-up filters the application's events, and
+    // judges here every key meant for itself or its controls. A key reaches
+    // them by several roads: a shortcut override sent to the focused control
+    // before the shortcut map presses a button by its mnemonic, then the
+    // press at the focused control, which passes it up to its parents (OK
+    // takes Space and Enter, the pop-up Escape), then the release, which is
+    // what clicks a button held down by Space. The application's filter sees
+    // each of them before any control or shortcut acts on it, so one rule
+    // here covers all of them, whichever control has the focus; filters on
+    // the buttons alone would miss a mnemonic typed while another control
+    // has the focus, and the keys the pop-up takes itself.
+    const QEvent::Type type = event->type();
+    const bool isKey = type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    if (isKey && m_filteringKeys && isOwnWidget(watched) && swallowsKey(static_cast<QKeyEvent *>(event))) {
+        // Accepted: an overridden shortcut is then not looked up, and a press
+        // or release goes no further up the parents.
+        event->accept();
+        return true;
+    }
     return TForm::eventFilter(watched, event);
+}
+
+bool TAlarm_Form::isOwnWidget(const QObject *object) const
+{
+    if (!object || !object->isWidgetType())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(object);
+    return widget == this || isAncestorOf(widget);
+}
+
+bool TAlarm_Form::swallowsKey(const QKeyEvent *event)
+{
+    // Called for every parent a key event passes on its way up, so the same
+    // event must get the same answer each time: a release is struck off the
+    // keys pressed here only when the next press comes, by when it has gone
+    // all the way up.
+    const quint64 key = keyIdentity(event);
+    if (event->type() == QEvent::KeyRelease) {
+        // A release clicks a button that its press held down: only the
+        // release of a press let through here may reach one.
+        if (!m_keysPressedHere.contains(key))
+            return true;
+        if (!event->isAutoRepeat())
+            m_keysReleasedHere.insert(key);
+        return false;
+    }
+    m_keysPressedHere.subtract(m_keysReleasedHere);
+    m_keysReleasedHere.clear();
+    // A press in the first second is typing meant for another window.
+    if (!m_buttonsLive)
+        return true;
+    // A repeat of a key held down since before the pop-up took keys (or
+    // since before it appeared) is the same stray key, however late it comes.
+    if (event->isAutoRepeat())
+        return !m_keysPressedHere.contains(key);
+    m_keysPressedHere.insert(key);
+    return false;
 }
 
 void TAlarm_Form::placeBottomStrip()

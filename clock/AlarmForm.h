@@ -3,7 +3,11 @@
 #include "platform/DateTime.h"
 #include "desktop/Form.h"
 
+#include <QDateTime>
+#include <QSet>
+
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -15,6 +19,11 @@ class TSettings;
 // The pop-up an alarm shows when it fires: the current time, the alarm's
 // message and picture, when a repeating alarm comes back, and an OK button.
 // With auto-dismiss set it counts down and closes itself.
+//
+// For its first second its buttons take no key and no click, and a key held
+// down since before it appeared never reaches them: someone typing elsewhere
+// as it opens must not dismiss the alarm unseen. However it is closed, the
+// alarm's sound stops with it; Escape silences the sound and leaves it open.
 //
 // It shows the alarm that is NextAlarm of the preferences dialog at the moment
 // it is shown, and reads the "Agressive" option at the moment of use.
@@ -61,6 +70,11 @@ protected:
 private:
     void FormShow();
     void FormHide();
+    // Whether a key event for the pop-up or one of its controls is kept from
+    // them (see eventFilter); notes the keys let through.
+    bool swallowsKey(const QKeyEvent *event);
+    bool isOwnWidget(const QObject *object) const;
+    void forgetKeys();
     // Tells assistive technology that the pop-up has opened, with its texts.
     void announce();
     const TAlarmSetting *alarm() const;
@@ -83,4 +97,15 @@ private:
     // Holds MessageLB, which scrolls when the message is too long for the
     // free area of the screen.
     QScrollArea *m_messageScroll = nullptr;
+
+    // When the pop-up was last shown, by the program's clock; the buttons
+    // come alive at the first timer event a second or more after it.
+    QDateTime m_shownAt;
+    bool m_buttonsLive = false;
+    // Keys whose fresh press the pop-up let through while it is shown: only
+    // their repeats and releases reach its controls.
+    QSet<quint64> m_keysPressedHere;
+    // Of those, the ones released since the last press judged.
+    QSet<quint64> m_keysReleasedHere;
+    bool m_filteringKeys = false;
 };

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 // The player lives in a module of its own, loaded at the first sound: Qt
 // Multimedia, the sound server's client and the decoders would otherwise be
@@ -35,29 +36,47 @@ QStringList moduleCandidates()
     };
 }
 
-// The module's entry; loaded once, and tried again at the next sound when
-// it could not be loaded.
-SoundEntry soundEntry(QString *reason)
+// The module's entries. Both are resolved when the module is loaded, by the
+// first sound that finds it, so that stopping never has to load it; a module
+// that could not be loaded is tried again at the next sound.
+struct ModuleEntries
 {
-    static SoundEntry entry = nullptr;
-    if (entry)
-        return entry;
+    SoundEntry play = nullptr;
+    SoundStopEntry stop = nullptr;
+};
+ModuleEntries loadedModule;
+
+Sound::StopFunction stopOverride;
+
+bool loadModule(QString *reason)
+{
+    if (loadedModule.play)
+        return true;
     QStringList failures;
     for (const QString &candidate : moduleCandidates()) {
         if (!QFile::exists(candidate))
             continue;
         // Never unloaded: the player it makes lives until the program ends.
         QLibrary module(candidate);
-        entry = reinterpret_cast<SoundEntry>(module.resolve(RESTIQ_SOUND_ENTRY));
-        if (entry)
-            return entry;
+        const auto play = reinterpret_cast<SoundEntry>(module.resolve(RESTIQ_SOUND_ENTRY));
+        if (play) {
+            loadedModule.play = play;
+            loadedModule.stop = reinterpret_cast<SoundStopEntry>(module.resolve(RESTIQ_SOUND_STOP_ENTRY));
+            return true;
+        }
         failures << module.errorString();
     }
     *reason = failures.isEmpty()
                   ? QCoreApplication::translate("Sound", "the program's sound module is missing")
                   : QCoreApplication::translate("Sound", "the program's sound module cannot be loaded (%1)")
                         .arg(failures.join(QStringLiteral("; ")));
-    return nullptr;
+    return false;
+}
+
+bool onMainThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -67,16 +86,30 @@ namespace Sound {
 QString playFile(const QString &path)
 {
     QString reason;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
+    if (!onMainThread())
         reason = QCoreApplication::translate("Sound", "sounds play only on the program's main thread");
-    } else if (const SoundEntry entry = soundEntry(&reason)) {
-        entry(path, &reason);
-    }
+    else if (loadModule(&reason))
+        loadedModule.play(path, &reason);
     if (!reason.isEmpty())
         std::fprintf(stderr, "%s\n",
                      qPrintable(QCoreApplication::translate("Sound", "Cannot play the sound %1: %2").arg(path, reason)));
     return reason;
+}
+
+void stop()
+{
+    if (stopOverride) {
+        stopOverride();
+        return;
+    }
+    // The player lives on the main thread; nothing else can have started it.
+    if (loadedModule.stop && onMainThread())
+        loadedModule.stop();
+}
+
+void setStopFunction(StopFunction function)
+{
+    stopOverride = std::move(function);
 }
 
 void setModuleFile(const QString &path)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Plays sound files. Asynchronous: the call returns at once and the sound goes
 // on while the program runs; nothing ever waits for a sound to finish. There
 // is no fallback sound: a file that cannot be played, or a machine without a
@@ -17,6 +19,16 @@ namespace Sound {
 // cannot play (a few words to put after the file's name), which is also
 // written to standard error with the path.
 QString playFile(const QString &path);
+
+// Stops whatever sound is playing, at once; nothing happens when none is.
+// The player is never loaded for it: a program that has played no sound has
+// none to stop, and stays as small as it started.
+void stop();
+
+// Replaces what stop() does, so that a test can see when a sound is
+// silenced; an empty function brings back the player's own.
+using StopFunction = std::function<void()>;
+void setStopFunction(StopFunction function);
 
 // The player is a module loaded at the first sound, found beside the binary
 // or in the installed program's library folder. A test program, which lives

@@ -142,9 +142,10 @@ private:
 
 // One player for the whole program, owned by the application object so that
 // it, its sinks and their streams go before the audio backend does.
+QPointer<SoundPlayer> thePlayer;
+
 SoundPlayer *player()
 {
-    static QPointer<SoundPlayer> thePlayer;
     if (!thePlayer) {
         QCoreApplication *app = QCoreApplication::instance();
         if (!app || QThread::currentThread() != app->thread())
@@ -162,4 +163,12 @@ extern "C" Q_DECL_EXPORT void restiq_sound_play_file(const QString &path, QStrin
         *reason = soundPlayer->play(path);
     else
         *reason = QCoreApplication::translate("Sound", "sounds play only on the program's main thread");
+}
+
+extern "C" Q_DECL_EXPORT void restiq_sound_stop()
+{
+    // Only a player that has played has anything to stop: none is made here.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (thePlayer && app && QThread::currentThread() == app->thread())
+        thePlayer->stop();
 }

@@ -1,6 +1,7 @@
 #include "clock/AlarmForm.h"
 
 #include "alarm/AlarmSetting.h"
+#include "desktop/Sound.h"
 #include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTestAccess.h"
@@ -18,8 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
+#include <tuple>
 
 // The alarm pop-up on its own: what it shows, how it sizes itself to the
 // picture, and how it counts down and closes. The clock stands still unless a
@@ -36,7 +39,12 @@ private Q_SLOTS:
 
     void texts_data();
     void texts();
-    void okWaitsForTheFirstTimerEvent();
+    void buttonsComeAliveASecondAfterShowing_data();
+    void buttonsComeAliveASecondAfterShowing();
+    void keys_data();
+    void keys();
+    void closingStopsTheSound_data();
+    void closingStopsTheSound();
     void countdown_data();
     void countdown();
     void closesItselfAtTheDeadline_data();
@@ -62,7 +70,31 @@ private:
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<TAlarm_Form> m_form;
     std::unique_ptr<TAlarmSetting> m_alarm;
+    // How often the pop-up asked for the alarm's sound to stop.
+    int m_soundStops = 0;
 };
+
+namespace {
+
+// Sends a key as the window system does: to the window with the keyboard,
+// where a press is first offered to the shortcut map (the mnemonics), then
+// reaches the focused control and goes up its parents.
+void sendKey(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false)
+{
+    QString text;
+    if (key == Qt::Key_Space)
+        text = QStringLiteral(" ");
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        text = QStringLiteral("\r");
+    else if (key == Qt::Key_Escape)
+        text = QStringLiteral("\x1b");
+    else if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        text = QChar(QLatin1Char('a' + (key - Qt::Key_A)));
+    qt_handleKeyEvent(window, type, key, modifiers, text, autoRepeat);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 void TestAlarmForm::initTestCase()
 {
@@ -77,6 +109,8 @@ void TestAlarmForm::initTestCase()
 void TestAlarmForm::init()
 {
     TestClock::install(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
+    m_soundStops = 0;
+    Sound::setStopFunction([this] { ++m_soundStops; });
     m_messages = std::make_unique<MessageRecorder>();
     m_settings = std::make_unique<TSettings>();
     m_form = std::make_unique<TAlarm_Form>(m_settings.get());
@@ -92,6 +126,7 @@ void TestAlarmForm::cleanup()
     m_settings.reset();
     m_alarm.reset();
     m_messages.reset();
+    Sound::setStopFunction({});
     TestClock::uninstall();
 }
 
@@ -138,27 +173,185 @@ void TestAlarmForm::texts()
     SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
 }
 
-void TestAlarmForm::okWaitsForTheFirstTimerEvent()
+void TestAlarmForm::buttonsComeAliveASecondAfterShowing_data()
 {
+    // The clock's moves after showing, each followed by a timer event, and
+    // whether the buttons take keys and clicks after each.
+    QTest::addColumn<QList<qint64>>("moves");
+    QTest::addColumn<QList<bool>>("alive");
+
+    QTest::newRow("quarter-second timer events")
+        << QList<qint64>{250, 250, 250, 250} << QList<bool>{false, false, false, true};
+    QTest::newRow("to the millisecond") << QList<qint64>{999, 1} << QList<bool>{false, true};
+    QTest::newRow("a timer event late") << QList<qint64>{750, 400} << QList<bool>{false, true};
+    // Set back while shown, the clock must neither hold the buttons dead for
+    // an hour nor bring them alive at once.
+    QTest::newRow("clock set back an hour")
+        << QList<qint64>{250, -3600000, 999, 1} << QList<bool>{false, false, false, true};
+    QTest::newRow("clock put forward a day") << QList<qint64>{86400000} << QList<bool>{true};
+}
+
+void TestAlarmForm::buttonsComeAliveASecondAfterShowing()
+{
+    QFETCH(QList<qint64>, moves);
+    QFETCH(QList<bool>, alive);
+
     showPopup();
     QVERIFY(!m_form->BT_OK->isEnabled());
     QVERIFY(!m_form->BT_Snooze->isEnabled());
-
-    // Someone typing in another window when the pop-up appears must not
-    // dismiss it unseen: neither Enter, Escape nor Snooze's Alt+S closes it yet.
-    QTest::keyClick(m_form.get(), Qt::Key_Return);
-    QTest::keyClick(m_form.get(), Qt::Key_Enter);
-    QTest::keyClick(m_form.get(), Qt::Key_Escape);
-    QTest::keyClick(m_form.get(), Qt::Key_S, Qt::AltModifier);
-    QVERIFY(m_form->isVisible());
-
-    QTRY_VERIFY(m_form->BT_OK->isEnabled());
-    QVERIFY(m_form->BT_Snooze->isEnabled());
-    QTest::keyClick(m_form.get(), Qt::Key_Escape);
-    QVERIFY(m_form->isVisible());
-    QTest::keyClick(m_form.get(), Qt::Key_Return);
+    for (int i = 0; i < moves.size(); ++i) {
+        TestClock::advanceMSecs(moves[i]);
+        m_form->TM_DismissTimerTimer();
+        QCOMPARE(m_form->BT_OK->isEnabled(), alive[i]);
+        QCOMPARE(m_form->BT_Snooze->isEnabled(), alive[i]);
+        // A click meant for another window lands on the dead button.
+        if (!alive[i]) {
+            QTest::mouseClick(m_form->BT_OK, Qt::LeftButton);
+            QTest::mouseClick(m_form->BT_Snooze, Qt::LeftButton);
+            QVERIFY(m_form->isVisible());
+        }
+    }
+    // Alive, OK has the focus, ready for Enter or Space.
+    QCOMPARE(m_form->focusWidget(), m_form->BT_OK);
+    QTest::mouseClick(m_form->BT_OK, Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
+}
+
+void TestAlarmForm::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    // "first second": pressed and released in the first second.
+    // "fresh": pressed and released after it.
+    // "held from before": pressed in another window before the pop-up
+    //   appeared (it never sees the press), repeating and released after
+    //   the first second.
+    // "held from the first second": pressed in the first second, repeating
+    //   and released after it.
+    QTest::addColumn<QString>("story");
+    QTest::addColumn<int>("result");  // -1: the pop-up stays open
+    QTest::addColumn<int>("soundStops");
+
+    const int stays = -1;
+    const int ok = QDialog::Accepted;
+    const int snooze = TAlarm_Form::SnoozeResult;
+    const int none = Qt::NoModifier;
+    const int alt = Qt::AltModifier;
+    for (const auto &[name, key, modifiers, answer] :
+         {std::make_tuple("Return", int(Qt::Key_Return), none, ok), std::make_tuple("Enter", int(Qt::Key_Enter), none, ok),
+          std::make_tuple("Space", int(Qt::Key_Space), none, ok), std::make_tuple("Alt+O", int(Qt::Key_O), alt, ok),
+          std::make_tuple("Alt+S", int(Qt::Key_S), alt, snooze)}) {
+        QTest::addRow("%s in the first second", name) << key << modifiers << "first second" << stays << 0;
+        // Closing the pop-up stops the sound.
+        QTest::addRow("%s fresh", name) << key << modifiers << "fresh" << answer << 1;
+        QTest::addRow("%s held from before", name) << key << modifiers << "held from before" << stays << 0;
+        QTest::addRow("%s held from the first second", name) << key << modifiers << "held from the first second"
+                                                              << stays << 0;
+    }
+    // Escape never closes the pop-up; once it takes keys, Escape silences
+    // the alarm's sound.
+    const int escape = Qt::Key_Escape;
+    QTest::newRow("Escape in the first second") << escape << none << "first second" << stays << 0;
+    QTest::newRow("Escape fresh") << escape << none << "fresh" << stays << 1;
+    QTest::newRow("Escape held from before") << escape << none << "held from before" << stays << 0;
+}
+
+// Keys typed by someone at another window as the pop-up appears, and keys
+// meant for it: only a key pressed afresh once its first second is over
+// reaches the buttons, by whichever road (the focused button, the pop-up,
+// the mnemonics' shortcuts).
+void TestAlarmForm::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, story);
+    QFETCH(int, result);
+    QFETCH(int, soundStops);
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+
+    showPopup();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QWindow *window = m_form->windowHandle();
+    QSignalSpy okPressed(m_form->BT_OK, &QAbstractButton::pressed);
+    QSignalSpy snoozePressed(m_form->BT_Snooze, &QAbstractButton::pressed);
+
+    if (story == QLatin1String("first second")) {
+        sendKey(window, QEvent::KeyPress, key, mods);
+        sendKey(window, QEvent::KeyRelease, key, mods);
+    } else if (story == QLatin1String("held from the first second")) {
+        sendKey(window, QEvent::KeyPress, key, mods);
+    }
+
+    TestClock::advanceSecs(1);
+    QTRY_VERIFY(m_form->BT_OK->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), m_form->BT_OK);
+
+    if (story == QLatin1String("fresh")) {
+        sendKey(window, QEvent::KeyPress, key, mods);
+        sendKey(window, QEvent::KeyRelease, key, mods);
+    } else if (story.startsWith(QLatin1String("held"))) {
+        // A held key repeats as pairs of a release and a press, both marked
+        // as repeats, and ends with a plain release.
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            sendKey(window, QEvent::KeyRelease, key, mods, true);
+            sendKey(window, QEvent::KeyPress, key, mods, true);
+        }
+        sendKey(window, QEvent::KeyRelease, key, mods);
+    }
+
+    if (result == -1) {
+        // No button was as much as pressed (a mnemonic presses its button
+        // at once and clicks it a moment later).
+        QCOMPARE(okPressed.count() + snoozePressed.count(), 0);
+        QVERIFY(m_form->isVisible());
+    } else {
+        QTRY_VERIFY(!m_form->isVisible());
+        QCOMPARE(m_form->result(), result);
+    }
+    QCOMPARE(m_soundStops, soundStops);
+    m_form->hide();
+}
+
+void TestAlarmForm::closingStopsTheSound_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("Snooze") << "Snooze";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("auto-dismiss") << "auto-dismiss";
+}
+
+// However the pop-up is closed the alarm's sound goes with it, and nothing
+// before that stops it: it plays while the pop-up is shown.
+void TestAlarmForm::closingStopsTheSound()
+{
+    QFETCH(QString, how);
+
+    m_alarm->SetAutoDismiss(how == QLatin1String("auto-dismiss"));
+    m_alarm->DismissSeconds = 5;
+    showPopup();
+    TestClock::advanceSecs(1);
+    m_form->TM_DismissTimerTimer();
+    QVERIFY(m_form->BT_OK->isEnabled());
+    QCOMPARE(m_soundStops, 0);
+
+    if (how == QLatin1String("OK")) {
+        QTest::mouseClick(m_form->BT_OK, Qt::LeftButton);
+    } else if (how == QLatin1String("Snooze")) {
+        QTest::mouseClick(m_form->BT_Snooze, Qt::LeftButton);
+    } else if (how == QLatin1String("close box")) {
+        m_form->close();
+    } else {
+        TestClock::advanceSecs(3);
+        m_form->TM_DismissTimerTimer();
+        QCOMPARE(m_soundStops, 0);
+        TestClock::advanceSecs(1);
+        m_form->TM_DismissTimerTimer();
+    }
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_soundStops, 1);
 }
 
 void TestAlarmForm::countdown_data()
@@ -190,7 +383,6 @@ void TestAlarmForm::countdown()
     m_form->TM_DismissTimerTimer();
 
     QVERIFY(m_form->isVisible());
-    QVERIFY(m_form->BT_OK->isEnabled());
     QCOMPARE(m_form->LB_AutodismissTime->text(), text);
     // Nothing of the line is hidden under the OK button.
     QVERIFY(m_form->LB_AutodismissTime->geometry().right()

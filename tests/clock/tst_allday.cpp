@@ -91,6 +91,7 @@ private:
     std::unique_ptr<TAlarm_Form> m_popup;
     QTimer m_popupWatch;
     QString m_answer = QStringLiteral("ok");
+    bool m_secondLent = false;  // the watch moved the clock on for the pop-up
     QStringList m_popupsShown;  // the message of each pop-up, in order
 };
 
@@ -112,10 +113,23 @@ void TestAllDay::initTestCase()
     connect(&m_popupWatch, &QTimer::timeout, this, [this] {
         if (!m_popup || !m_popup->isVisible())
             return;
-        // The buttons answer after the first quarter second.
+        // The buttons take a click one second after the pop-up appeared, by
+        // the program's clock: the watch lets that second pass, and takes it
+        // back once it has answered, so that every answer here counts from
+        // the firing.
         QPushButton *button = m_answer == QLatin1String("snooze") ? m_popup->BT_Snooze : m_popup->BT_OK;
-        if (button->isEnabled())
-            QTest::mouseClick(button, Qt::LeftButton);
+        if (!button->isEnabled()) {
+            if (!m_secondLent) {
+                TestClock::advanceSecs(1);
+                m_secondLent = true;
+            }
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (m_secondLent) {
+            TestClock::advanceSecs(-1);
+            m_secondLent = false;
+        }
     });
 }
 
@@ -135,6 +149,7 @@ void TestAllDay::init()
     m_main->show();
     m_answer = QStringLiteral("ok");
     m_popupsShown.clear();
+    m_secondLent = false;
     m_popupWatch.start();
 }
 

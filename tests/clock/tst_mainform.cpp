@@ -412,6 +412,8 @@ void TestMainForm::foregroundGoesBackAfterThePopup()
         m_popup->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), m_popup.get());
         activeDuringPopup = QApplication::activeWindow();
+        // OK takes a click one second after the pop-up appeared.
+        TestClock::advanceSecs(1);
         QTRY_VERIFY(m_popup->BT_OK->isEnabled());
         QTest::mouseClick(m_popup->BT_OK, Qt::LeftButton);
     });

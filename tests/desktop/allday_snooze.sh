@@ -50,8 +50,9 @@ desk_log "the pop-up with Snooze, smallest: $(desk_screenshot popup-snooze-small
 popup_gone() { ! desk_windows "$DESK_APP_PID" | grep -qx "$popup"; }
 snooze()
 {
-    # Snooze, like OK, answers only after the first quarter second.
-    sleep 0.5
+    # Snooze, like OK, answers only from a second after the pop-up appeared,
+    # drawn enabled from then.
+    desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the pop-up's buttons did not come alive"
     desk_key "$popup" alt+s
     desk_wait_until "$DESK_TIMEOUT" popup_gone || desk_fail "Snooze did not close the pop-up"
     snoozed_at=$SECONDS

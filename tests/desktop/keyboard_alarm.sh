@@ -75,8 +75,8 @@ desk_wait_window_gone "$DESK_APP_PID" "$preferences_title" \
 # title is the time left).
 popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 90) || desk_fail "no pop-up by 12:00:30"
 desk_wait_until 10 desk_is_active "$popup" || desk_fail "the pop-up did not get the focus"
-# Its OK takes keys from its first timer event on.
-sleep 1
+# Its OK takes keys from a second after it appeared, drawn enabled from then.
+desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the pop-up's OK did not come alive"
 desk_screenshot popup >/dev/null
 keys Return
 desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm$' 10 || desk_fail "Enter did not close the pop-up"

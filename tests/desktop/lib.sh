@@ -472,6 +472,23 @@ desk_screenshot()
     echo "$DESK_ARTIFACTS/$1.png"
 }
 
+# desk_popup_ok_alive WINDOW [FILE]: the alarm pop-up WINDOW shows its OK
+# button drawn enabled, its label black; status 1 when it is drawn disabled,
+# grey (the pop-up's first second), 2 when the pop-up cannot be captured (it
+# is no longer shown). The pop-up's picture is kept in FILE when one is
+# named. OK sits at the right of the pop-up's bottom strip, 128 to 53 pixels
+# in from its right edge and 31 to 6 from its bottom.
+desk_popup_ok_alive()
+{
+    local picture=${2:-$DESK_TMP/popup-ok.png} width height darkest
+    # import waits for ever on a window no longer shown.
+    timeout 5 import -window "$1" "$picture" 2>/dev/null || return 2
+    read -r width height < <(identify -format '%w %h\n' "$picture" 2>/dev/null) || return 2
+    darkest=$(convert "$picture" -crop "75x25+$((width - 128))+$((height - 31))" +repage \
+        -colorspace Gray -format '%[fx:minima]' info: 2>/dev/null) || return 1
+    awk -v d="$darkest" 'BEGIN { exit !(d != "" && d < 0.3) }'
+}
+
 # desk_wait_exit PID [TIMEOUT]: waits until the program has ended and sets
 # DESK_EXIT_CODE to its exit status; status 1 if it still runs at the deadline.
 desk_wait_exit()

@@ -199,7 +199,9 @@ class TestSound : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    // First: the module is loaded once, by the first sound that finds it.
+    // First: nothing has loaded the module yet, and it is loaded once, by
+    // the first sound that finds it.
+    void stopBeforeAnySoundLoadsNothing();
     void withoutTheModuleStaysSilent();
     void playsEveryLayout_data();
     void playsEveryLayout();
@@ -209,6 +211,7 @@ private Q_SLOTS:
     void unplayableFilesStaySilent();
     void lowRatesAreRefused_data();
     void lowRatesAreRefused();
+    void stopSilencesALongSound();
     void withoutSoundServerNeverBlocks();
 
 private:
@@ -282,6 +285,28 @@ void TestSound::checkSilent(const QString &file, const QString &recordingName)
     const Recording::Stats stats = recording.measure();
     QVERIFY2(stats.rms <= 0.001, qPrintable(QStringLiteral("%1 s, RMS %2").arg(stats.seconds)
                                                 .arg(stats.rms)));
+}
+
+namespace {
+
+// Whether this process has mapped a file whose name holds the text.
+bool mapped(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+} // namespace
+
+void TestSound::stopBeforeAnySoundLoadsNothing()
+{
+    // A pop-up closed before any sound was played asks for silence: the
+    // player, and the sound libraries under it, stay unloaded.
+    QVERIFY(!mapped("restiq-alarm-sound"));
+    Sound::stop();
+    Sound::stop();
+    QVERIFY(!mapped("restiq-alarm-sound"));
+    QVERIFY(!mapped("libQt6Multimedia"));
 }
 
 void TestSound::withoutTheModuleStaysSilent()
@@ -434,6 +459,35 @@ void TestSound::lowRatesAreRefused()
     const QString reason = Sound::playFile(file);
     QVERIFY2(reason.contains(QLatin1String("sample rate")), qPrintable(reason));
     checkSilent(file, QStringLiteral("low-played.wav"));
+}
+
+// A sound far longer than an alarm takes to answer stops when asked, at once,
+// and the player plays the next sound whole.
+void TestSound::stopSilencesALongSound()
+{
+    REQUIRE_SOUND_SERVER();
+    const QString file = path(QStringLiteral("long.wav"));
+    QVERIFY(writeTone(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 60.0).isEmpty());
+    Recording recording(path(QStringLiteral("stopped.wav")));
+    QVERIFY(recording.start());
+    const QString reason = Sound::playFile(file);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    QTRY_VERIFY_WITH_TIMEOUT(recording.recordedSeconds() >= 1.0, 15000);
+
+    const double heardBeforeStop = recording.recordedSeconds();
+    Sound::stop();
+    // The player lets go of its stream, and what the sink heard ends with
+    // the stop: at most the player's half-second buffer follows it.
+    QTRY_VERIFY_WITH_TIMEOUT(!somethingPlays(), 2000);
+    const Recording::Stats stats = recording.measure();
+    const QString measured = QStringLiteral("%1 s recorded, audible %2 s, %3 s before the stop")
+                                 .arg(stats.seconds).arg(stats.audibleSeconds).arg(heardBeforeStop);
+    QVERIFY2(stats.rms > 0.01, qPrintable(measured));
+    QVERIFY2(stats.audibleSeconds < heardBeforeStop + 0.75, qPrintable(measured));
+
+    // Nothing is left to stop; the next sound plays whole.
+    Sound::stop();
+    checkPlayed(path(QStringLiteral("tone.wav")), QStringLiteral("after-stop.wav"));
 }
 
 void TestSound::withoutSoundServerNeverBlocks()

@@ -66,6 +66,8 @@ fire()
 # finish NAME: closes the pop-up with Enter, then the program.
 finish()
 {
+    # OK takes keys from a second after the pop-up appeared, drawn enabled from then.
+    desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "$1: the pop-up's OK did not come alive"
     desk_key "$popup" Return
     desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm$' \
         || desk_fail "$1: Enter did not close the pop-up through its OK button"

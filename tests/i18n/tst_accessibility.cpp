@@ -219,9 +219,11 @@ void TestAccessibility::everyControlHasAName()
     else
         shown->show();
     QTRY_VERIFY(shown->isVisible());
-    // The pop-up's buttons come alive with its first timer event.
-    if (shown == m_popup.get())
+    // The pop-up's buttons come alive one second after it appeared.
+    if (shown == m_popup.get()) {
+        TestClock::advanceSecs(1);
         QTRY_VERIFY(m_popup->BT_OK->isEnabled());
+    }
 
     const QStringList unnamed = unnamedControls(shown);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));

@@ -363,6 +363,8 @@ void TestKeyboard::popupButtonsByKey()
     QSignalSpy clicks(pressed, &QAbstractButton::clicked);
     m_popup->open();
     QVERIFY(QTest::qWaitForWindowActive(m_popup.get()));
+    // The buttons take keys one second after the pop-up appeared.
+    TestClock::advanceSecs(1);
     QTRY_VERIFY(m_popup->BT_OK->isEnabled());
     QCOMPARE(QApplication::focusWidget(), m_popup->BT_OK);
 

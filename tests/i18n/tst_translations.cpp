@@ -241,6 +241,8 @@ void TestTranslations::popupShowsALongMessageWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&popup));
     auto *scroll = popup.findChild<QScrollArea *>(QStringLiteral("MessageScroll"));
     QVERIFY(scroll);
+    // Its buttons come alive a second after it appeared.
+    TestClock::advanceSecs(1);
     QTRY_VERIFY(popup.BT_OK->isEnabled());
     QVERIFY2(!scroll->verticalScrollBar()->isVisible(),
              qPrintable(QStringLiteral("viewport %1x%2, message needs %3")
