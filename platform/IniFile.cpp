@@ -1025,6 +1025,18 @@ QString TIniFile::ResolvePath(const QString &fileName)
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
+QString TIniFile::savedPath(const QString &path)
+{
+    // Step by step as QSaveFile follows them, rather than the canonical
+    // path, which is empty for a link to a file that does not exist yet.
+    QFileInfo target(path);
+    for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    if (target.isSymLink() || (target.exists() && !target.isFile()))
+        return path;
+    return target.filePath();
+}
+
 namespace {
 
 std::shared_ptr<IniDocument> documentFor(const QString &fileName)

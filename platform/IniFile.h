@@ -93,6 +93,13 @@ public:
     // Where a file name points: see the constructor.
     static QString ResolvePath(const QString &fileName);
 
+    // The file a save of the file at path replaces: the path with its
+    // symbolic links followed, as the save follows them (also to a file that
+    // is not there yet). A path that leads to something other than a regular
+    // file (a device, a FIFO, a folder) is never written over, and comes back
+    // as it is. The save makes its new file beside this one.
+    static QString savedPath(const QString &path);
+
 private:
     QString m_fileName;
     std::shared_ptr<IniDocument> m_document;

@@ -2,8 +2,8 @@
 # A save of ten thousand alarms killed (SIGKILL, a crash or a power cut as
 # far as the program can tell) at any moment leaves the settings file either
 # exactly as it was before or exactly as the save meant to write it, never
-# cut or mixed, and no leftover file beside it; and the program reads what
-# was left.
+# cut or mixed, and no leftover file beside it but the program's lock; and
+# the program reads what was left.
 #
 # The program is ended by SIGTERM, as a session ends it. Its end is followed
 # from outside (save_kill.cpp) to find when the save begins (a file open in
@@ -47,7 +47,7 @@ many_alarms()
 
 only_the_file_left()
 {
-    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
     [[ -z "$others" ]] || desk_fail "left in the configuration folder ($1): $others"
 }
 
