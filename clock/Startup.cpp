@@ -88,6 +88,12 @@ int runRestiqAlarm(int argc, char *argv[])
                                     .arg(programName(), settingsPath)));
         return 1;
     }
+    // A save killed just as its new file was to replace the old one leaves
+    // that file beside the settings file for good. Only the lock's holder
+    // clears such files away: without the lock, another program's save
+    // could be under way.
+    if (singleInstance.holdsLock())
+        TIniFile::removeLeftoverSaves(settingsPath);
 
     // The program ends by Exit, by closing the clock window or by the
     // session, never because the last visible window closed: while the clock
