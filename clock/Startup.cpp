@@ -16,6 +16,8 @@
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -70,6 +72,9 @@ int runRestiqAlarm(int argc, char *argv[])
     // the other. A second start brings the running program forward instead.
     // The guard outlives the windows, whose destruction writes the file.
     const QString settingsPath = TIniFile::ResolvePath(settingsFileName());
+    // The lock lies beside the settings file: on a new account the
+    // configuration folder is made now rather than at the first save.
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
     SingleInstance singleInstance(settingsPath);
     switch (singleInstance.claim()) {
     case SingleInstance::Claim::First:
@@ -83,6 +88,12 @@ int runRestiqAlarm(int argc, char *argv[])
                                     .arg(programName(), settingsPath)));
         return 1;
     }
+    // A save killed just as its new file was to replace the old one leaves
+    // that file beside the settings file for good. Only the lock's holder
+    // clears such files away: without the lock, another program's save
+    // could be under way.
+    if (singleInstance.holdsLock())
+        TIniFile::removeLeftoverSaves(settingsPath);
 
     // The program ends by Exit, by closing the clock window or by the
     // session, never because the last visible window closed: while the clock

@@ -1,5 +1,8 @@
 #include "SingleInstance.h"
 
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -41,6 +44,61 @@ constexpr int LongestRequest = 64;
 constexpr int RequestTimeoutMs = 2000;
 constexpr int RetryIntervalMs = 50;
 
+// What the owner writes into the lock file once it listens, read by a later
+// start that finds the lock taken:
+//     restiq-alarm hand-over
+//     socket <path, percent-encoded>
+//     bus <well-known name>
+//     end
+// Either channel may be missing, or both: the owner runs but cannot be
+// reached. A file without the last line is not written yet (the owner is
+// starting) or no longer (it is ending).
+const QByteArray HandOverHeader = QByteArrayLiteral("restiq-alarm hand-over");
+const QByteArray HandOverEnd = QByteArrayLiteral("end");
+constexpr int LongestHandOver = 4096;
+
+struct HandOver
+{
+    bool complete = false;
+    QString socketPath;
+    QString busName;
+};
+
+QByteArray encodeHandOver(const QString &socketPath, const QString &busName)
+{
+    QByteArray text = HandOverHeader + '\n';
+    if (!socketPath.isEmpty())
+        text += "socket " + QFile::encodeName(socketPath).toPercentEncoding("/") + '\n';
+    if (!busName.isEmpty())
+        text += "bus " + busName.toUtf8() + '\n';
+    return text + HandOverEnd + '\n';
+}
+
+HandOver decodeHandOver(const QByteArray &text)
+{
+    HandOver handOver;
+    const QList<QByteArray> lines = text.split('\n');
+    // The text ends with a line break, so the last piece is empty.
+    if (lines.size() < 3 || lines.first() != HandOverHeader || lines.at(lines.size() - 2) != HandOverEnd
+        || !lines.last().isEmpty()) {
+        return handOver;
+    }
+    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+        const QByteArray &line = lines.at(i);
+        if (line.startsWith("socket "))
+            handOver.socketPath = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(7)));
+        else if (line.startsWith("bus "))
+            handOver.busName = QString::fromUtf8(line.mid(4));
+    }
+    handOver.complete = true;
+    return handOver;
+}
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("SingleInstance", text);
+}
+
 // The settings file by a name that does not depend on how it was reached:
 // the deepest folder of its path that exists, with links resolved, and the
 // rest of the path as given. The configuration folder may not exist yet at a
@@ -69,31 +127,80 @@ QString keyOf(const QString &settingsPath)
     return QString::fromLatin1(digest.toHex().left(16));
 }
 
-QString runtimeFolder()
+// The lock lies beside the file that saves replace (where a link leads), in
+// its folder with links resolved, so that every path to the file meets the
+// same lock. Never the settings file itself: a save puts a new file in its
+// place, and a lock on the old one would lock nothing any more.
+QString lockPathOf(const QString &settingsPath)
 {
-    const QString fromEnvironment = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!fromEnvironment.isEmpty() && QFileInfo(fromEnvironment).isDir())
-        return fromEnvironment;
-    // Qt makes a private folder of the user's own when the session names none.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QFileInfo saved(TIniFile::savedPath(QFileInfo(settingsPath).absoluteFilePath()));
+    const QString canonicalFolder = QFileInfo(saved.absolutePath()).canonicalFilePath();
+    const QDir folder(canonicalFolder.isEmpty() ? saved.absolutePath() : canonicalFolder);
+    return folder.filePath(QLatin1Char('.') + saved.fileName() + QStringLiteral(".lock"));
+}
+
+#ifdef Q_OS_UNIX
+// A folder that only this user can reach into, as the XDG base directory
+// rules require of the runtime folder: owned by the user, mode 0700, and not
+// a link (which another user might redirect). In a folder that others may
+// write to (a shared /tmp-like folder, say), they could place a lock or a
+// socket of their own for this program to hand over to.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+           && status.st_uid == ::geteuid() && (status.st_mode & 07777) == 0700;
+}
+
+// A socket of this user in a private folder: a request sent there reaches
+// one of the user's own programs and nobody else's.
+bool isOwnSocket(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode)
+           && status.st_uid == ::geteuid() && isPrivateFolder(QFileInfo(path).path());
+}
+#endif
+
+// The runtime folder for the socket, or why there is none usable. With
+// XDG_RUNTIME_DIR unset (or not absolute, which the rules say to ignore),
+// Qt's own per-user folder in the temporary folder stands in for it, as it
+// does for every Qt program.
+QString runtimeFolder(QString *refusal)
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!QDir::isAbsolutePath(folder))
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        *refusal = translated(QT_TRANSLATE_NOOP("SingleInstance", "there is no runtime folder"));
+        return {};
+    }
+#ifdef Q_OS_UNIX
+    if (!isPrivateFolder(folder)) {
+        *refusal = translated(QT_TRANSLATE_NOOP("SingleInstance",
+                                                "the runtime folder %1 is not the user's own with mode 0700"))
+                       .arg(folder);
+        return {};
+    }
+#endif
+    return folder;
 }
 
 // The user's session bus, if there is one. Without DBUS_SESSION_BUS_ADDRESS
 // that is only the bus a user session keeps in the runtime folder: the
 // library's fallback would start a bus of its own (autolaunch), which would
 // outlive the program.
-QString sessionBusAddress()
+QString sessionBusAddress(const QString &runtime)
 {
     const QString fromEnvironment = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
 #ifdef Q_OS_UNIX
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) {
         const QByteArray socketPath = QFile::encodeName(runtime + QStringLiteral("/bus"));
         struct stat status = {};
-        if (::stat(socketPath.constData(), &status) == 0 && S_ISSOCK(status.st_mode)
-            && status.st_uid == ::getuid()) {
+        if (::lstat(socketPath.constData(), &status) == 0 && S_ISSOCK(status.st_mode)
+            && status.st_uid == ::geteuid()) {
             return QStringLiteral("unix:path=") + QFile::decodeName(socketPath);
         }
     }
@@ -118,9 +225,9 @@ bool socketAddress(const QByteArray &path, sockaddr_un &address)
     return true;
 }
 
-QString lastError()
+QString errorText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 #endif
 
@@ -146,7 +253,7 @@ public Q_SLOTS:
 #ifdef Q_OS_UNIX
         if (calledFromDBus()) {
             const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-            if (!uid.isValid() || uid.value() != ::getuid()) {
+            if (!uid.isValid() || uid.value() != ::geteuid()) {
                 sendErrorReply(QDBusError::AccessDenied);
                 return;
             }
@@ -166,11 +273,10 @@ SingleInstance::SingleInstance(const QString &settingsPath, QObject *parent)
 {
     const QString key = keyOf(settingsPath);
     m_busName = QStringLiteral("org.restiq.RestiqAlarm.File_") + key;
-    const QString folder = runtimeFolder();
-    if (!folder.isEmpty()) {
-        m_lockPath = QDir(folder).filePath(QStringLiteral("restiq-alarm-%1.lock").arg(key));
-        m_socketPath = QDir(folder).filePath(QStringLiteral("restiq-alarm-%1.socket").arg(key));
-    }
+    m_lockPath = lockPathOf(settingsPath);
+    m_runtimeFolder = runtimeFolder(&m_runtimeFolderRefusal);
+    if (!m_runtimeFolder.isEmpty())
+        m_socketPath = QDir(m_runtimeFolder).filePath(QStringLiteral("restiq-alarm-%1.socket").arg(key));
     // A connection of our own rather than the shared session connection:
     // it can reach a bus that the environment does not name, and two guards
     // in one process (as in tests) keep their registrations apart.
@@ -198,7 +304,7 @@ QString SingleInstance::interfaceName()
 
 SingleInstance::Claim SingleInstance::claim(int timeoutMs)
 {
-    const QString address = sessionBusAddress();
+    const QString address = sessionBusAddress(m_runtimeFolder);
     if (!address.isEmpty() && !m_busConnected) {
         m_busConnected = QDBusConnection::connectToBus(address, m_busConnectionName).isConnected();
         if (!m_busConnected)
@@ -209,28 +315,23 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
     for (;;) {
         switch (tryLock()) {
         case LockState::Taken:
-            listenOnSocket();
-            if (registerOnBus())
-                return Claim::First;
-            // Another program owns the same file through another runtime
-            // folder: it is the owner, and this one must not write.
-            stopListening();
-            releaseLock();
-            return askOverBus() ? Claim::HandedOver : Claim::Unanswered;
+            return claimAsOwner();
         case LockState::Unavailable:
-            // Without a lock the bus name alone decides; without either,
-            // nothing can tell another program apart, and this one runs.
-            if (registerOnBus())
-                return Claim::First;
-            return askOverBus() ? Claim::HandedOver : Claim::Unanswered;
+            return claimWithoutLock();
         case LockState::HeldElsewhere:
             break;
         }
 
-        if (busNameTaken() && askOverBus())
+        switch (askOwner()) {
+        case Request::Answered:
             return Claim::HandedOver;
-        if (askOverSocket())
-            return Claim::HandedOver;
+        case Request::Unreachable:
+            // Waiting would change nothing: the owner said where it
+            // listens, and none of it is open to this start.
+            return Claim::Unanswered;
+        case Request::NotYet:
+            break;
+        }
         // The owner is starting (not listening yet) or ending (its last
         // write still to come): try again until it listens or lets go.
         if (deadline.hasExpired())
@@ -239,9 +340,77 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
     }
 }
 
+SingleInstance::Claim SingleInstance::claimAsOwner()
+{
+    m_lockHeld = true;
+#ifdef Q_OS_UNIX
+    // What a program killed outright said is no longer true: a start from
+    // now on waits until this one has said where it listens.
+    if (m_lockWritable)
+        (void)::ftruncate(m_lockFd, 0);
+#endif
+    // Why a later start could not reach this program.
+    QStringList unreachable;
+    bool listening = false;
+    if (m_socketPath.isEmpty())
+        unreachable << m_runtimeFolderRefusal;
+    else if (!(listening = listenOnSocket()))
+        unreachable << translated(QT_TRANSLATE_NOOP("SingleInstance", "no socket in the runtime folder"));
+
+    QString ownerOfName;
+    switch (registerOnBus(&ownerOfName)) {
+    case BusRegistration::Registered:
+        break;
+    case BusRegistration::NoBus:
+        unreachable << translated(QT_TRANSLATE_NOOP("SingleInstance", "there is no session bus"));
+        break;
+    case BusRegistration::HeldByThisUser:
+        // A program of this user runs on the file without its lock (it
+        // found no lock it could make, in a read-only folder, say) and may
+        // write the file: it is the one to bring forward, and this one must
+        // not become a second writer.
+        stopListening();
+        releaseLock();
+        return askOverBus(ownerOfName) ? Claim::HandedOver : Claim::Unanswered;
+    case BusRegistration::HeldByAnotherUser:
+        // Not a program of ours: the lock says that this one owns the file.
+        unreachable << translated(QT_TRANSLATE_NOOP("SingleInstance",
+                                                    "the name %1 on the session bus belongs to another user"))
+                           .arg(m_busName);
+        break;
+    case BusRegistration::Failed:
+        unreachable << translated(QT_TRANSLATE_NOOP("SingleInstance", "the session bus refused the name %1"))
+                           .arg(m_busName);
+        break;
+    }
+
+    publishHandOver();
+    if (!listening && !m_busRegistered) {
+        warn(tr("Running without a hand-over, a second start cannot bring this program forward: %1.")
+                 .arg(unreachable.join(QStringLiteral("; "))));
+    }
+    return Claim::First;
+}
+
+SingleInstance::Claim SingleInstance::claimWithoutLock()
+{
+    // Without the lock only the bus name tells another program apart, and
+    // without a bus nothing can: this one runs. Nobody else can then write
+    // the file either, where the lock could not be made for a read-only
+    // folder.
+    QString ownerOfName;
+    if (registerOnBus(&ownerOfName) == BusRegistration::HeldByThisUser)
+        return askOverBus(ownerOfName) ? Claim::HandedOver : Claim::Unanswered;
+    return Claim::First;
+}
+
 void SingleInstance::stopListening()
 {
 #ifdef Q_OS_UNIX
+    // First, so that a start from now on waits for this program's end
+    // instead of asking it to come forward.
+    if (m_lockHeld && m_lockWritable)
+        (void)::ftruncate(m_lockFd, 0);
     if (m_socketFd >= 0) {
         // Removes the socket file while the lock is still held, so it can
         // never remove the socket of a program started after this one.
@@ -265,17 +434,10 @@ void SingleInstance::stopListening()
 SingleInstance::LockState SingleInstance::tryLock()
 {
 #ifdef Q_OS_UNIX
-    if (m_lockPath.isEmpty())
-        return LockState::Unavailable;
     const QByteArray path = QFile::encodeName(m_lockPath);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (m_lockFd < 0) {
-            m_lockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (m_lockFd < 0) {
-                warn(tr("Cannot open the lock %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno))));
-                return LockState::Unavailable;
-            }
-        }
+        if (m_lockFd < 0 && !openLock())
+            return LockState::Unavailable;
         int result;
         do {
             result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
@@ -283,7 +445,7 @@ SingleInstance::LockState SingleInstance::tryLock()
         if (result != 0) {
             if (errno == EWOULDBLOCK)
                 return LockState::HeldElsewhere;
-            warn(tr("Cannot lock %1: %2").arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+            warn(tr("Cannot lock %1: %2").arg(m_lockPath, errorText(errno)));
             return LockState::Unavailable;
         }
         // The lock counts only if it is on the file that the name still
@@ -291,15 +453,49 @@ SingleInstance::LockState SingleInstance::tryLock()
         // another start lock the new one at the same time.
         struct stat opened = {};
         struct stat named = {};
-        if (::fstat(m_lockFd, &opened) == 0 && ::stat(path.constData(), &named) == 0
+        if (::fstat(m_lockFd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
             && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
             return LockState::Taken;
         }
         releaseLock();
     }
+#endif
     return LockState::Unavailable;
+}
+
+bool SingleInstance::openLock()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    // Never through a link, which would have this program make or lock a
+    // file elsewhere; and never waiting, should a FIFO sit at the name.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    int lockFd = ::open(path.constData(), O_RDWR | O_CREAT | flags, S_IRUSR | S_IWUSR);
+    const int openError = errno;
+    m_lockWritable = lockFd >= 0;
+    // A folder that cannot be written to (mounted read-only, say) still
+    // holds the lock file an earlier start made, and a file open for
+    // reading locks as well; only the hand-over cannot be written into it.
+    if (lockFd < 0 && (openError == EROFS || openError == EACCES))
+        lockFd = ::open(path.constData(), O_RDONLY | flags);
+    if (lockFd < 0) {
+        warn(tr("Cannot open the lock %1: %2").arg(m_lockPath, errorText(openError)));
+        return false;
+    }
+    // Another user's file at the name (in a folder others may write to)
+    // could be held by them for good, and its contents would be theirs.
+    struct stat status = {};
+    if (::fstat(lockFd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        warn(tr("Cannot use the lock %1: it is not a file of the user's own").arg(m_lockPath));
+        ::close(lockFd);
+        return false;
+    }
+    if ((status.st_mode & 07777) != (S_IRUSR | S_IWUSR) && m_lockWritable)
+        (void)::fchmod(lockFd, S_IRUSR | S_IWUSR);
+    m_lockFd = lockFd;
+    return true;
 #else
-    return LockState::Unavailable;
+    return false;
 #endif
 }
 
@@ -310,7 +506,57 @@ void SingleInstance::releaseLock()
     if (m_lockFd >= 0)
         ::close(m_lockFd);
     m_lockFd = -1;
+    m_lockHeld = false;
 #endif
+}
+
+// Says in the lock file where this program listens. A single write at the
+// start of the emptied file: a start that reads meanwhile sees no last line
+// and tries again.
+void SingleInstance::publishHandOver()
+{
+#ifdef Q_OS_UNIX
+    if (!m_lockHeld || !m_lockWritable)
+        return;
+    const QByteArray text = encodeHandOver(m_socketFd >= 0 ? m_socketPath : QString(),
+                                           m_busRegistered ? m_busName : QString());
+    if (::ftruncate(m_lockFd, 0) == 0)
+        (void)::pwrite(m_lockFd, text.constData(), size_t(text.size()), 0);
+#endif
+}
+
+SingleInstance::Request SingleInstance::askOwner()
+{
+#ifdef Q_OS_UNIX
+    char buffer[LongestHandOver];
+    const ssize_t length = ::pread(m_lockFd, buffer, sizeof buffer, 0);
+    const HandOver handOver = decodeHandOver(QByteArray(buffer, length > 0 ? int(length) : 0));
+    if (handOver.complete) {
+        // Only where nobody but this user can stand in for the owner.
+        bool reachable = false;
+        if (!handOver.busName.isEmpty()) {
+            const QString owner = ownerOfBusName(handOver.busName);
+            if (!owner.isEmpty()) {
+                reachable = true;
+                if (askOverBus(owner))
+                    return Request::Answered;
+            }
+        }
+        if (!handOver.socketPath.isEmpty() && isOwnSocket(handOver.socketPath)) {
+            reachable = true;
+            if (askOverSocket(handOver.socketPath))
+                return Request::Answered;
+        }
+        return reachable ? Request::NotYet : Request::Unreachable;
+    }
+    // Nothing said (yet): where this program would have listened, in case
+    // the owner could not write into its lock.
+    if (const QString owner = ownerOfBusName(m_busName); !owner.isEmpty() && askOverBus(owner))
+        return Request::Answered;
+    if (!m_socketPath.isEmpty() && isOwnSocket(m_socketPath) && askOverSocket(m_socketPath))
+        return Request::Answered;
+#endif
+    return Request::NotYet;
 }
 
 // The requests come as datagrams on a socket file in the runtime folder:
@@ -332,14 +578,14 @@ bool SingleInstance::listenOnSocket()
     }
     const int socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socketFd < 0) {
-        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, lastError()));
+        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, errorText(errno)));
         return false;
     }
     ::unlink(boundPath.constData());
     if (::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || ::chmod(boundPath.constData(), S_IRUSR | S_IWUSR) != 0
         || ::rename(boundPath.constData(), path.constData()) != 0) {
-        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, lastError()));
+        warn(tr("Cannot listen on %1: %2").arg(m_socketPath, errorText(errno)));
         ::unlink(boundPath.constData());
         ::close(socketFd);
         return false;
@@ -374,10 +620,10 @@ void SingleInstance::readRequests()
 #endif
 }
 
-bool SingleInstance::registerOnBus()
+SingleInstance::BusRegistration SingleInstance::registerOnBus(QString *ownerOfName)
 {
     if (!m_busConnected)
-        return true;
+        return BusRegistration::NoBus;
     QDBusConnection bus(m_busConnectionName);
     // The object first: a start that finds the name calls it at once.
     m_busObject = new SingleInstanceBusObject(this);
@@ -385,35 +631,56 @@ bool SingleInstance::registerOnBus()
         warn(tr("Cannot export %1 on the session bus").arg(objectPath()));
         delete m_busObject;
         m_busObject = nullptr;
-        return true;
+        return BusRegistration::Failed;
     }
     if (bus.registerService(m_busName)) {
         m_busRegistered = true;
-        return true;
+        return BusRegistration::Registered;
     }
-    const bool takenByAnother = busNameTaken();
+    const QString failure = bus.lastError().message();
     bus.unregisterObject(objectPath());
     delete m_busObject;
     m_busObject = nullptr;
-    if (!takenByAnother)
-        warn(tr("Cannot take the name %1 on the session bus: %2")
-                 .arg(m_busName, bus.lastError().message()));
-    return !takenByAnother;
+    bool ownedByAnotherUser = false;
+    *ownerOfName = ownerOfBusName(m_busName, &ownedByAnotherUser);
+    if (!ownerOfName->isEmpty())
+        return BusRegistration::HeldByThisUser;
+    if (ownedByAnotherUser)
+        return BusRegistration::HeldByAnotherUser;
+    warn(tr("Cannot take the name %1 on the session bus: %2").arg(m_busName, failure));
+    return BusRegistration::Failed;
 }
 
-bool SingleInstance::busNameTaken()
+QString SingleInstance::ownerOfBusName(const QString &name, bool *ownedByAnotherUser)
 {
     if (!m_busConnected)
-        return false;
+        return {};
     QDBusConnectionInterface *bus = QDBusConnection(m_busConnectionName).interface();
-    return bus && bus->isServiceRegistered(m_busName).value();
+    if (!bus)
+        return {};
+    // The call goes to the connection checked here, not to the well-known
+    // name, which another connection could take over in between.
+    const QDBusReply<QString> owner = bus->serviceOwner(name);
+    if (!owner.isValid() || owner.value().isEmpty())
+        return {};
+#ifdef Q_OS_UNIX
+    const QDBusReply<uint> uid = bus->serviceUid(owner.value());
+    if (!uid.isValid())
+        return {};
+    if (uid.value() != ::geteuid()) {
+        if (ownedByAnotherUser)
+            *ownedByAnotherUser = true;
+        return {};
+    }
+#endif
+    return owner.value();
 }
 
-bool SingleInstance::askOverBus()
+bool SingleInstance::askOverBus(const QString &destination)
 {
-    if (!m_busConnected)
+    if (!m_busConnected || destination.isEmpty())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_busName, objectPath(), interfaceName(),
+    QDBusMessage call = QDBusMessage::createMethodCall(destination, objectPath(), interfaceName(),
                                                        QStringLiteral("Activate"));
     call.setAutoStartService(false);
     const QDBusMessage reply = QDBusConnection(m_busConnectionName).call(call, QDBus::Block, RequestTimeoutMs);
@@ -423,11 +690,11 @@ bool SingleInstance::askOverBus()
            || reply.errorName() == QDBusError::errorString(QDBusError::Timeout);
 }
 
-bool SingleInstance::askOverSocket()
+bool SingleInstance::askOverSocket(const QString &socketPath)
 {
 #ifdef Q_OS_UNIX
     sockaddr_un address;
-    if (!socketAddress(QFile::encodeName(m_socketPath), address))
+    if (!socketAddress(QFile::encodeName(socketPath), address))
         return false;
     const int socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socketFd < 0)
@@ -444,6 +711,7 @@ bool SingleInstance::askOverSocket()
     // has yet to read, and this one would ask nothing more.
     return sent == request.size() || (sent < 0 && (sendError == EAGAIN || sendError == EWOULDBLOCK));
 #else
+    Q_UNUSED(socketPath);
     return false;
 #endif
 }

@@ -9,13 +9,21 @@ class QSocketNotifier;
 // settings file owns it until it ends; a later start asks that program to
 // bring its windows forward and ends without touching the file.
 //
-// Who owns the file is decided by a lock in the user's runtime folder
-// ($XDG_RUNTIME_DIR), held with flock(): the kernel drops it with the process,
-// so a program that crashed or was killed never blocks a start. The lock
-// decides with or without a session bus, so a start that sees no bus still
-// finds a program that registered on one. The request to come forward goes
-// over the session D-Bus where there is one (a well-known name and an object
-// with an Activate method), and otherwise over a local socket beside the lock.
+// Who owns the file is decided by a lock beside it (".<name>.lock" in the
+// settings file's own folder), held with flock(). Every way of reaching the
+// file (a link, another XDG_RUNTIME_DIR, a bind mount of its folder) leads to
+// that same lock, and the kernel drops it with the process, so a program
+// that crashed or was killed never blocks a start. The lock decides with or
+// without a session bus and whatever runtime folder each program was given.
+//
+// The request to come forward (the hand-over) goes over a socket file in the
+// user's runtime folder, or over the session D-Bus (a well-known name and an
+// object with an Activate method). Both are used only where nobody else can
+// stand in for the program: a runtime folder that is the user's own with
+// mode 0700, a bus name whose owner is the same user. The owner writes where
+// it listens into the lock file, so a start with another runtime folder or
+// without the bus still finds it; a program that has no channel at all says
+// so, and a later start reports it as not answering.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -35,7 +43,8 @@ public:
     // Becomes the settings file's owner, or hands over to the program that
     // owns it. A program that owns the file but is not yet listening (it
     // started a moment ago) or is still ending (it is writing the file) is
-    // waited for, up to the timeout; then the answer is Unanswered.
+    // waited for, up to the timeout; one that listens nowhere this start can
+    // reach is reported at once. Either way the answer is then Unanswered.
     Claim claim(int timeoutMs = 10000);
 
     // The program is ending: it takes no more requests to come forward, but
@@ -43,8 +52,15 @@ public:
     // in the meantime waits for that write and then reads what it wrote.
     void stopListening();
 
-    // Where the running program is found: its name on the session bus, and
-    // the lock and socket in the runtime folder.
+    // Whether this program holds the lock beside the settings file, and with
+    // it the right to clear away what earlier programs left beside the file.
+    // A program can be First without it: where the lock cannot be made (a
+    // read-only folder) nothing but the bus name tells programs apart.
+    bool holdsLock() const { return m_lockHeld; }
+
+    // Where the running program is found: its name on the session bus, the
+    // lock beside the settings file, and the socket in the runtime folder
+    // (empty where the runtime folder is not the user's own with mode 0700).
     QString busName() const { return m_busName; }
     QString lockPath() const { return m_lockPath; }
     QString socketPath() const { return m_socketPath; }
@@ -59,23 +75,37 @@ Q_SIGNALS:
 
 private:
     enum class LockState { Taken, HeldElsewhere, Unavailable };
+    enum class BusRegistration { NoBus, Registered, HeldByThisUser, HeldByAnotherUser, Failed };
+    enum class Request { Answered, NotYet, Unreachable };
 
+    Claim claimAsOwner();
+    Claim claimWithoutLock();
     LockState tryLock();
+    bool openLock();
     void releaseLock();
     bool listenOnSocket();
-    bool registerOnBus();
-    bool busNameTaken();
-    bool askOverBus();
-    bool askOverSocket();
+    BusRegistration registerOnBus(QString *ownerOfName);
+    // The unique name of the connection that owns the well-known name, if
+    // it is one of this user's; empty otherwise.
+    QString ownerOfBusName(const QString &name, bool *ownedByAnotherUser = nullptr);
+    Request askOwner();
+    bool askOverBus(const QString &destination);
+    bool askOverSocket(const QString &socketPath);
+    void publishHandOver();
     void readRequests();
 
     QString m_busName;
     QString m_lockPath;
     QString m_socketPath;
+    // The user's own runtime folder, or why there is none usable.
+    QString m_runtimeFolder;
+    QString m_runtimeFolderRefusal;
     QString m_busConnectionName;
     bool m_busConnected = false;
     bool m_busRegistered = false;
     int m_lockFd = -1;
+    bool m_lockWritable = false;
+    bool m_lockHeld = false;
     int m_socketFd = -1;
     QSocketNotifier *m_socketNotifier = nullptr;
     QObject *m_busObject = nullptr;

@@ -19,6 +19,9 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -1023,6 +1026,76 @@ QString TIniFile::ResolvePath(const QString &fileName)
     if (FileNames::isBareName(fileName))
         return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(fileName);
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+QString TIniFile::savedPath(const QString &path)
+{
+    // Step by step as QSaveFile follows them, rather than the canonical
+    // path, which is empty for a link to a file that does not exist yet.
+    QFileInfo target(path);
+    for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    if (target.isSymLink() || (target.exists() && !target.isFile()))
+        return path;
+    return target.filePath();
+}
+
+namespace {
+
+// QSaveFile makes its new file from the template "<file>.XXXXXX", each X
+// replaced by an ASCII letter (QTemporaryFile's naming).
+constexpr qsizetype SaveSuffixLength = 6;
+
+bool isNameOfASave(const QByteArray &name, const QByteArray &savedName)
+{
+    if (name.size() != savedName.size() + 1 + SaveSuffixLength || !name.startsWith(savedName)
+        || name.at(savedName.size()) != '.') {
+        return false;
+    }
+    for (const char c : name.right(SaveSuffixLength)) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList TIniFile::removeLeftoverSaves(const QString &path)
+{
+    QStringList removed;
+#ifdef Q_OS_UNIX
+    const QFileInfo saved(savedPath(path));
+    const QString folder = saved.absolutePath();
+    const QByteArray savedName = QFile::encodeName(saved.fileName());
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return removed;
+    DIR *entries = ::fdopendir(folderFd);
+    if (!entries) {
+        ::close(folderFd);
+        return removed;
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (!isNameOfASave(name, savedName))
+            continue;
+        // Looked at and removed by name within the folder opened above, and
+        // never through a link: a link named like a save is the user's, and
+        // so is whatever it points to.
+        struct stat status = {};
+        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (::unlinkat(folderFd, entry->d_name, 0) == 0)
+            removed << QDir(folder).filePath(QFile::decodeName(name));
+    }
+    ::closedir(entries);
+#else
+    Q_UNUSED(path);
+#endif
+    return removed;
 }
 
 namespace {

@@ -93,6 +93,23 @@ public:
     // Where a file name points: see the constructor.
     static QString ResolvePath(const QString &fileName);
 
+    // The file a save of the file at path replaces: the path with its
+    // symbolic links followed, as the save follows them (also to a file that
+    // is not there yet). A path that leads to something other than a regular
+    // file (a device, a FIFO, a folder) is never written over, and comes back
+    // as it is. The save makes its new file beside this one.
+    static QString savedPath(const QString &path);
+
+    // Removes the new files that saves of the file at path made and never put
+    // in place: a save killed between writing its new file and renaming it
+    // over the old one leaves it there for good, as large as the settings.
+    // Those are the regular files of this user beside savedPath(path) named
+    // as the save names them: the file's name, ".", and six random letters.
+    // Links are never followed. Only the program that holds the settings
+    // file's lock may call this: another program's save may be under way.
+    // Returns the paths removed.
+    static QStringList removeLeftoverSaves(const QString &path);
+
 private:
     QString m_fileName;
     std::shared_ptr<IniDocument> m_document;

@@ -411,6 +411,38 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>Cannot take the name %1 on the session bus: %2</source>
         <translation>Der Name %1 kann auf dem Sitzungsbus nicht belegt werden: %2</translation>
     </message>
+    <message>
+        <source>there is no runtime folder</source>
+        <translation>es gibt keinen Laufzeitordner</translation>
+    </message>
+    <message>
+        <source>the runtime folder %1 is not the user&apos;s own with mode 0700</source>
+        <translation>der Laufzeitordner %1 gehört nicht dem Benutzer selbst oder hat nicht den Modus 0700</translation>
+    </message>
+    <message>
+        <source>no socket in the runtime folder</source>
+        <translation>kein Socket im Laufzeitordner</translation>
+    </message>
+    <message>
+        <source>there is no session bus</source>
+        <translation>es gibt keinen Sitzungsbus</translation>
+    </message>
+    <message>
+        <source>the name %1 on the session bus belongs to another user</source>
+        <translation>der Name %1 auf dem Sitzungsbus gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>the session bus refused the name %1</source>
+        <translation>der Sitzungsbus verweigert den Namen %1</translation>
+    </message>
+    <message>
+        <source>Running without a hand-over, a second start cannot bring this program forward: %1.</source>
+        <translation>Läuft ohne Übergabe, ein zweiter Start kann dieses Programm nicht nach vorn holen: %1.</translation>
+    </message>
+    <message>
+        <source>Cannot use the lock %1: it is not a file of the user&apos;s own</source>
+        <translation>Die Sperre %1 kann nicht verwendet werden: Sie ist keine eigene Datei des Benutzers</translation>
+    </message>
 </context>
 <context>
     <name>Sound</name>

@@ -31,8 +31,9 @@ settings_check_first_run "$file"
 # The clock window's place is where it stood on the screen.
 settings_expect Clock Left "$left"
 settings_expect Clock Top "$top"
-# Nothing else in the configuration folder: no temporary file left behind.
-others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+# Nothing else in the configuration folder but the lock beside the file: no
+# temporary file left behind.
+others=$(ls -A "$XDG_CONFIG_HOME" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
 [[ -z "$others" ]] || desk_fail "left in the configuration folder: $others"
 
 desk_pass

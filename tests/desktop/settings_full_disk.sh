@@ -50,7 +50,7 @@ file_as_it_was()
 {
     cmp -s "$original" "$file" \
         || desk_fail "the settings file changed ($1): $(diff "$original" "$file" 2>&1 | head -n 20 | paste -sd'|')"
-    local others; others=$(ls -A "$disk" | grep -vxE 'RestiqAlarm.INI|filler')
+    local others; others=$(ls -A "$disk" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock|filler')
     [[ -z "$others" ]] || desk_fail "left on the disk ($1): $others"
 }
 

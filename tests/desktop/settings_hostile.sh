@@ -203,7 +203,7 @@ run()
     [[ -z "$peak_limit_kb" ]] || (( peak <= peak_limit_kb )) \
         || desk_fail "peak memory $(( peak / 1024 )) MB, over $(( peak_limit_kb / 1024 )) MB ($name)"
     "check_$name"
-    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
     [[ -z "$others" ]] || desk_fail "left in the configuration folder ($name): $others"
 }
 

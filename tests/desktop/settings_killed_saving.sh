@@ -2,8 +2,10 @@
 # A save of ten thousand alarms killed (SIGKILL, a crash or a power cut as
 # far as the program can tell) at any moment leaves the settings file either
 # exactly as it was before or exactly as the save meant to write it, never
-# cut or mixed, and no leftover file beside it; and the program reads what
-# was left.
+# cut or mixed; and the program reads what was left. Nothing is left beside
+# it but its lock, and the save's new file where the kill came between
+# giving that file a name and renaming it over the old one: the next start
+# removes it.
 #
 # The program is ended by SIGTERM, as a session ends it. Its end is followed
 # from outside (save_kill.cpp) to find when the save begins (a file open in
@@ -45,10 +47,26 @@ many_alarms()
     }'
 }
 
+# only_the_file_left LABEL: nothing beside the file but its lock and a
+# save's new file (QSaveFile's name: the file's, a dot and six letters),
+# which is kept in $leftover_saves for the next start to remove.
+leftover_saves=""
 only_the_file_left()
 {
-    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
+    leftover_saves=$(grep -xE 'RestiqAlarm\.INI\.[A-Za-z]{6}' <<<"$others")
+    others=$(grep -vxE 'RestiqAlarm\.INI\.[A-Za-z]{6}' <<<"$others")
     [[ -z "$others" ]] || desk_fail "left in the configuration folder ($1): $others"
+    [[ -z "$leftover_saves" ]] || desk_log "a save's new file left ($1): $leftover_saves"
+}
+
+leftover_saves_removed()
+{
+    local name
+    for name in $leftover_saves; do
+        [[ ! -e "$XDG_CONFIG_HOME/$name" ]] || desk_fail "the start did not remove the save's new file $name ($1)"
+    done
+    leftover_saves=""
 }
 
 desk_start_x
@@ -69,6 +87,7 @@ start_on_file()
     local w
     w=$(desk_wait_window "$DESK_APP_PID" '^.+$' 60) || desk_fail "no clock window with 10,000 alarms ($1)"
     desk_wait_state "$w" Normal 60 || desk_fail "clock window not shown ($1)"
+    leftover_saves_removed "$1"
 }
 
 # The program's end writes the alarms and then, separately, the clock

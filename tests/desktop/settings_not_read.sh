@@ -55,7 +55,7 @@ run_with()
     [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE ($kind)"
     grep -q 'Unable to write' "$DESK_TMP/app.log" && desk_fail "a failure to write reported ($kind)"
     [[ "$(fingerprint)" == "$before" ]] || desk_fail "the $kind was changed: $before -> $(fingerprint)"
-    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
     [[ -z "$others" ]] || desk_fail "left in the configuration folder ($kind): $others"
 }
 

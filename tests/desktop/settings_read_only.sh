@@ -7,7 +7,7 @@
 # where it cannot. Each way, closed by the user the program says "Unable to
 # write to <path>" in its error box, ended by SIGTERM it says so on standard
 # error, and the old file comes through byte for byte with nothing left
-# beside it.
+# beside it but the program's lock.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/settings_file_lib.sh"
 desk_init "$1"
@@ -60,7 +60,7 @@ file_as_it_was()
 {
     cmp -s "$original" "$file" \
         || desk_fail "the settings file changed ($1): $(diff "$original" "$file" 2>&1 | head -n 20 | paste -sd'|')"
-    local others; others=$(ls -A "$folder" | grep -vx 'RestiqAlarm.INI')
+    local others; others=$(ls -A "$folder" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
     [[ -z "$others" ]] || desk_fail "left in the folder ($1): $others"
 }
 

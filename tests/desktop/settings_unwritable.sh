@@ -19,7 +19,7 @@ folder_untouched()
 {
     [[ -d "$file" && "$(ls -A "$file")" == keep && "$(cat "$file/keep")" == "not the settings" ]] \
         || desk_fail "the folder in the file's place was changed: $(ls -lA "$file" 2>&1 | paste -sd'|')"
-    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vx 'RestiqAlarm.INI')
+    local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
     [[ -z "$others" ]] || desk_fail "left in the configuration folder: $others"
 }
 

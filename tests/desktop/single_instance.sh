@@ -91,8 +91,8 @@ end_first "after SIGKILL" 200 150
 # Start-up waiting for a program that holds the lock but does not answer (one
 # stuck at its end, say): SIGTERM ends it at once (status 143: killed by the
 # signal), before it has read or written anything.
-lock=$(ls "$XDG_RUNTIME_DIR"/restiq-alarm-*.lock 2>/dev/null | head -n 1)
-[[ -n "$lock" ]] || desk_fail "no lock file in $XDG_RUNTIME_DIR"
+lock=$XDG_CONFIG_HOME/.RestiqAlarm.INI.lock
+[[ -f "$lock" ]] || desk_fail "no lock file beside the settings file"
 # The holder is the sleep itself, so that stopping it lets go of the lock.
 ( exec 9>>"$lock"; flock --nonblock 9 && exec sleep 600 ) &
 holder=$!
@@ -123,7 +123,7 @@ if blocked; then
     desk_wait_exit "$DESK_APP_PID" 3 || desk_fail "still running 3 s after SIGTERM during a blocked start-up"
     [[ "$DESK_EXIT_CODE" == 143 ]] || desk_fail "exit status $DESK_EXIT_CODE after SIGTERM during a blocked start-up"
     [[ -p "$file" ]] || desk_fail "the settings file is no longer the FIFO"
-    leftovers=$(find "$XDG_CONFIG_HOME" -mindepth 1 ! -path "$file")
+    leftovers=$(find "$XDG_CONFIG_HOME" -mindepth 1 ! -path "$file" ! -path "$lock")
     [[ -z "$leftovers" ]] || desk_fail "files written during a blocked start-up: $leftovers"
 else
     # Start-up no longer waits on a FIFO; the unit test of the termination

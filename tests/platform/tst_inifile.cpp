@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cerrno>
@@ -152,6 +153,10 @@ private Q_SLOTS:
     void fullDiskKeepsOldFile();
     void onlyRegularFilesOfBoundedSizeAreRead_data();
     void onlyRegularFilesOfBoundedSizeAreRead();
+
+    void leftoverSavesAreRemoved_data();
+    void leftoverSavesAreRemoved();
+    void leftoverSavesBesideTheLinkedFile();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -970,6 +975,79 @@ void tst_IniFile::onlyRegularFilesOfBoundedSizeAreRead()
         QCOMPARE(QCryptographicHash::hash(contents(name), QCryptographicHash::Sha1), fingerprint);
     const QStringList left = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(left.size() == (kind == QLatin1String("fifo link") ? 2 : 1), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+// A save killed between writing its new file and renaming it over the old
+// one leaves the new file beside the settings file, named by QSaveFile's
+// template; a start clears those away, and nothing else that lies there.
+void tst_IniFile::leftoverSavesAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a save's new file, named by Qt") << QString() << QStringLiteral("made by Qt") << true;
+    QTest::newRow("a save's new file") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("file") << true;
+    QTest::newRow("five letters") << QStringLiteral("t.ini.QwErT") << QStringLiteral("file") << false;
+    QTest::newRow("seven letters") << QStringLiteral("t.ini.QwErTyU") << QStringLiteral("file") << false;
+    QTest::newRow("a digit among the letters") << QStringLiteral("t.ini.QwE4Ty") << QStringLiteral("file") << false;
+    QTest::newRow("another file's") << QStringLiteral("u.ini.QwErTy") << QStringLiteral("file") << false;
+    QTest::newRow("another separator") << QStringLiteral("t.ini-QwErTy") << QStringLiteral("file") << false;
+    QTest::newRow("a link named like one") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("link") << false;
+    QTest::newRow("a folder named like one") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("folder") << false;
+    QTest::newRow("another user's") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("another user's") << false;
+}
+
+void tst_IniFile::leftoverSavesAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    const QByteArray settings("[A]\nk=old\n");
+    put(QStringLiteral("t.ini"), settings);
+    put(QStringLiteral("elsewhere"), "not a save");
+
+    if (kind == QLatin1String("made by Qt")) {
+        // The template QSaveFile gives its new file: the file's own path.
+        QTemporaryFile save(path(QStringLiteral("t.ini")));
+        save.setAutoRemove(false);
+        QVERIFY(save.open());
+        save.write("[A]\nk=new\n");
+        name = QFileInfo(save.fileName()).fileName();
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(path(QStringLiteral("elsewhere")), path(name)));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir->path()).mkdir(name));
+    } else {
+        put(name, "[A]\nk=new\n");
+        if (kind == QLatin1String("another user's")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a file to another user");
+            QCOMPARE(::chown(QFile::encodeName(path(name)).constData(), 65534, 65534), 0);
+        }
+    }
+
+    QCOMPARE(TIniFile::removeLeftoverSaves(path(QStringLiteral("t.ini"))),
+             removed ? QStringList(path(name)) : QStringList());
+    const QFileInfo entry(path(name));
+    QCOMPARE(entry.exists() || entry.isSymLink(), !removed);
+    QCOMPARE(contents(QStringLiteral("t.ini")), settings);
+    QCOMPARE(contents(QStringLiteral("elsewhere")), QByteArray("not a save"));
+}
+
+// A save follows a link to the file it replaces and makes its new file
+// there: that is where its leftovers are, not beside the link.
+void tst_IniFile::leftoverSavesBesideTheLinkedFile()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("real")));
+    put(QStringLiteral("real/target.ini"), "[A]\nk=old\n");
+    QVERIFY(QFile::link(path(QStringLiteral("real/target.ini")), path(QStringLiteral("t.ini"))));
+    put(QStringLiteral("real/target.ini.QwErTy"), "[A]\nk=new\n");
+    put(QStringLiteral("t.ini.QwErTy"), "not a save of the linked file");
+
+    QCOMPARE(TIniFile::savedPath(path(QStringLiteral("t.ini"))), path(QStringLiteral("real/target.ini")));
+    QCOMPARE(TIniFile::removeLeftoverSaves(path(QStringLiteral("t.ini"))),
+             QStringList(path(QStringLiteral("real/target.ini.QwErTy"))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("t.ini.QwErTy"))));
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

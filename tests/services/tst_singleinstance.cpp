@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,6 +26,12 @@ namespace {
 // Makes this test program a running program that claims the settings file
 // named in the variable and reports on standard output what happened.
 const char ChildVariable[] = "TST_SINGLE_INSTANCE_CHILD";
+// Makes it another user's program that holds the bus name in the variable
+// and answers Activate there as the program would.
+const char SquatterVariable[] = "TST_SINGLE_INSTANCE_SQUATTER";
+
+// The user the squatter runs as: "nobody" on Debian.
+constexpr uint OtherUid = 65534;
 
 int runChild(const QString &settingsPath)
 {
@@ -52,16 +60,73 @@ int runChild(const QString &settingsPath)
     return 2;
 }
 
+class SquatterObject : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.restiq.RestiqAlarm.Instance")
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Activate()
+    {
+        std::printf("activated\n");
+        std::fflush(stdout);
+    }
+};
+
+int runSquatter(const QString &busName)
+{
+    int argc = 1;
+    char name[] = "squatter";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    SquatterObject object;
+    if (!bus.registerObject(SingleInstance::objectPath(), &object, QDBusConnection::ExportScriptableSlots)
+        || !bus.registerService(busName)) {
+        std::printf("refused: %s\n", qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    std::printf("squatting\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
 // A session bus of the test's own, named in DBUS_SESSION_BUS_ADDRESS while
-// it lives (children started meanwhile inherit it).
+// it lives (children started meanwhile inherit it). A bus shared between
+// users lets every user connect, as a bus for the whole machine would.
 class PrivateSessionBus
 {
 public:
-    PrivateSessionBus()
+    enum class Users { One, All };
+
+    explicit PrivateSessionBus(Users users = Users::One)
     {
         m_previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+        if (users == Users::All) {
+            QFile config(m_configFolder.filePath(QStringLiteral("bus.conf")));
+            if (!m_configFolder.isValid() || !config.open(QIODevice::WriteOnly))
+                return;
+            // Every user may connect; the rest as a session bus has it.
+            config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig>\n"
+                         "  <type>session</type>\n"
+                         "  <listen>unix:tmpdir=/tmp</listen>\n"
+                         "  <auth>EXTERNAL</auth>\n"
+                         "  <policy context=\"default\">\n"
+                         "    <allow user=\"*\"/>\n"
+                         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                         "    <allow eavesdrop=\"true\"/>\n"
+                         "    <allow own=\"*\"/>\n"
+                         "  </policy>\n"
+                         "</busconfig>\n");
+            config.close();
+            arguments << QStringLiteral("--config-file=") + config.fileName();
+        } else {
+            arguments << QStringLiteral("--session");
+        }
+        m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
         if (!m_daemon.waitForStarted())
             return;
         QDeadlineTimer deadline(10000);
@@ -84,10 +149,35 @@ public:
     QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, QStringLiteral("test")); }
 
 private:
+    QTemporaryDir m_configFolder;
     QProcess m_daemon;
     QString m_address;
     QByteArray m_previous;
 };
+
+// XDG_RUNTIME_DIR as a test sets it, and as it was before once this ends.
+class RuntimeFolderVariable
+{
+public:
+    RuntimeFolderVariable() : m_previous(qgetenv("XDG_RUNTIME_DIR")), m_wasSet(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {}
+    ~RuntimeFolderVariable()
+    {
+        if (m_wasSet)
+            qputenv("XDG_RUNTIME_DIR", m_previous);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    Q_DISABLE_COPY_MOVE(RuntimeFolderVariable)
+
+private:
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
 // Sends one datagram to the socket file, as another program would.
 bool sendDatagram(const QString &socketPath, const QByteArray &datagram)
@@ -115,16 +205,26 @@ private:
 
     QString settingsPath() const { return m_dir->filePath(QStringLiteral("config/RestiqAlarm.INI")); }
 
-    QProcess *startChild(const QString &path)
+    QProcess *startChild(const QString &path,
+                         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                         QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         auto child = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(ChildVariable), path);
         child->setProcessEnvironment(environment);
-        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child->setProcessChannelMode(channels);
         child->start(QCoreApplication::applicationFilePath(), {});
         m_children.push_back(std::move(child));
         return m_children.back().get();
+    }
+
+    // A private folder made for the test: the user's own, mode 0700.
+    QString makeRuntimeFolder(const QString &name)
+    {
+        const QString folder = m_dir->filePath(name);
+        if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+            return {};
+        return folder;
     }
 
     // The next line the child writes, waiting for it.
@@ -292,8 +392,7 @@ private Q_SLOTS:
         QCOMPARE(other.claim(), SingleInstance::Claim::First);
     }
 
-    // The same file, named another way, is the same program's file: also
-    // when its folder is not there yet, as at a first start.
+    // The same file, named another way, is the same program's file.
     void sameFileByAnotherName_data()
     {
         QTest::addColumn<QString>("firstName");
@@ -301,8 +400,6 @@ private Q_SLOTS:
         QTest::newRow("relative") << QStringLiteral("config/RestiqAlarm.INI") << QStringLiteral("@/config/RestiqAlarm.INI");
         QTest::newRow("through a link")
             << QStringLiteral("@/link/RestiqAlarm.INI") << QStringLiteral("@/config/RestiqAlarm.INI");
-        QTest::newRow("through a link, folder still to come")
-            << QStringLiteral("@/link/new/RestiqAlarm.INI") << QStringLiteral("@/config/new/RestiqAlarm.INI");
     }
     void sameFileByAnotherName()
     {
@@ -348,6 +445,223 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(spy.count(), 1);
     }
+
+    // The lock lies beside the file that a save replaces (where a link
+    // leads), in that file's folder, as a file of the user's own with mode
+    // 0600; the settings file itself is left alone. A link to a device is
+    // never written through, and its lock stays beside the link.
+    void lockBesideTheSettingsFile_data()
+    {
+        QTest::addColumn<QString>("settingsName");
+        QTest::addColumn<QString>("lockName");
+        QTest::newRow("the file") << QStringLiteral("config/RestiqAlarm.INI")
+                                  << QStringLiteral("config/.RestiqAlarm.INI.lock");
+        QTest::newRow("a link to a file elsewhere") << QStringLiteral("config/linked.INI")
+                                                    << QStringLiteral("elsewhere/.Real.INI.lock");
+        QTest::newRow("a link to a device") << QStringLiteral("config/device.INI")
+                                            << QStringLiteral("config/.device.INI.lock");
+    }
+    void lockBesideTheSettingsFile()
+    {
+        QFETCH(QString, settingsName);
+        QFETCH(QString, lockName);
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("elsewhere")));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere/Real.INI")),
+                            m_dir->filePath(QStringLiteral("config/linked.INI"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), m_dir->filePath(QStringLiteral("config/device.INI"))));
+        const QString folder = QFileInfo(m_dir->path()).canonicalFilePath();
+
+        SingleInstance instance(m_dir->filePath(settingsName));
+        QCOMPARE(instance.lockPath(), QDir(folder).filePath(lockName));
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QVERIFY(instance.holdsLock());
+
+        struct stat status = {};
+        QCOMPARE(::lstat(QFile::encodeName(instance.lockPath()).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(status.st_uid, ::geteuid());
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/.null.lock")));
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("config/RestiqAlarm.INI"))));
+    }
+
+    // A link at the lock's name is never followed: nothing is made, locked
+    // or changed where it leads, and the program runs without the lock.
+    void lockNeverThroughALink_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("to nothing") << false;
+        QTest::newRow("to a file") << true;
+    }
+    void lockNeverThroughALink()
+    {
+        QFETCH(bool, targetExists);
+        const QString target = m_dir->filePath(QStringLiteral("target"));
+        if (targetExists) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+            file.close();
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        }
+        SingleInstance instance(settingsPath());
+        QVERIFY(QFile::link(target, instance.lockPath()));
+
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QVERIFY(!instance.holdsLock());
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("keep"));
+            struct stat status = {};
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
+            QCOMPARE(status.st_mode & 07777, mode_t(0644));
+            QCOMPARE(::flock(file.handle(), LOCK_EX | LOCK_NB), 0);
+        }
+    }
+
+    // Programs given different runtime folders, or none, meet at the lock
+    // beside the file, and the second finds the first where it listens.
+    void ownerFoundWhateverTheRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("secondRuntimeFolder");
+        QTest::newRow("unset") << QString();
+        QTest::newRow("empty") << QStringLiteral("");
+        QTest::newRow("another folder of the user's own") << QStringLiteral("other");
+        QTest::newRow("a folder open to others") << QStringLiteral("open");
+    }
+    void ownerFoundWhateverTheRuntimeFolder()
+    {
+        QFETCH(QString, secondRuntimeFolder);
+        QProcess *first = startChild(settingsPath());
+        QCOMPARE(nextLine(first), QByteArray("first"));
+
+        RuntimeFolderVariable restored;
+        if (secondRuntimeFolder.isNull()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (secondRuntimeFolder.isEmpty()) {
+            qputenv("XDG_RUNTIME_DIR", QByteArray());
+        } else {
+            const QString folder = makeRuntimeFolder(secondRuntimeFolder);
+            QVERIFY(!folder.isEmpty());
+            if (secondRuntimeFolder == QLatin1String("open"))
+                QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+        }
+        SingleInstance second(settingsPath());
+        QCOMPARE(second.claim(), SingleInstance::Claim::HandedOver);
+        QVERIFY(!second.holdsLock());
+        QCOMPARE(nextLine(first), QByteArray("activated"));
+    }
+
+    // An owner that listens nowhere (no runtime folder of its own, no bus)
+    // says so, and still owns the file: a second start does not become a
+    // second writer, and reports at once that it is not answered instead of
+    // waiting out its time.
+    void ownerWithoutHandOverIsReportedAtOnce()
+    {
+        const QString open = makeRuntimeFolder(QStringLiteral("open"));
+        QVERIFY(!open.isEmpty());
+        QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), open);
+        QProcess *first = startChild(settingsPath(), environment, QProcess::SeparateChannels);
+        QCOMPARE(nextLine(first), QByteArray("first"));
+        QByteArray errors;
+        QTRY_VERIFY2((errors += first->readAllStandardError()).contains("Running without a hand-over"),
+                     errors.constData());
+        QVERIFY2(errors.contains(QFile::encodeName(open)), errors.constData());
+
+        SingleInstance second(settingsPath());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCOMPARE(second.claim(30000), SingleInstance::Claim::Unanswered);
+        QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed.elapsed())));
+        QVERIFY(!second.holdsLock());
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // A runtime folder is used only where nobody else can place a lock or a
+    // socket in it for the program to hand over to: the user's own, mode
+    // 0700, and not a link another user might redirect.
+    void runtimeFolderOnlyWhenPrivate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("the user's own, mode 0700") << QStringLiteral("own") << true;
+        QTest::newRow("mode 0755") << QStringLiteral("0755") << false;
+        QTest::newRow("shared, mode 1777") << QStringLiteral("1777") << false;
+        QTest::newRow("another user's, mode 0700") << QStringLiteral("other user") << false;
+        QTest::newRow("a link to the user's own") << QStringLiteral("link") << false;
+    }
+    void runtimeFolderOnlyWhenPrivate()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, used);
+        const QString folder = makeRuntimeFolder(QStringLiteral("folder"));
+        QVERIFY(!folder.isEmpty());
+        QString named = folder;
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (kind == QLatin1String("0755")) {
+            QCOMPARE(::chmod(encoded.constData(), 0755), 0);
+        } else if (kind == QLatin1String("1777")) {
+            QCOMPARE(::chmod(encoded.constData(), 01777), 0);
+        } else if (kind == QLatin1String("other user")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QCOMPARE(::chown(encoded.constData(), OtherUid, OtherUid), 0);
+        } else if (kind == QLatin1String("link")) {
+            named = m_dir->filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(folder, named));
+        }
+        RuntimeFolderVariable restored;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(named));
+
+        SingleInstance instance(settingsPath());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QCOMPARE(!instance.socketPath().isEmpty(), used);
+        QCOMPARE(entriesOf(folder).isEmpty(), !used);
+    }
+
+    // On a bus that other users share, another user's program holding the
+    // program's name neither stops the program nor gets its requests: the
+    // lock beside the file makes this program the owner, and a second start
+    // reaches it, not the other user's.
+    void busNameOfAnotherUserIsNotTheOwner()
+    {
+        if (::geteuid() != 0)
+            QSKIP("takes root, to run a program as another user");
+        PrivateSessionBus bus(PrivateSessionBus::Users::All);
+        if (!bus.isRunning())
+            QSKIP("dbus-daemon cannot be started here");
+
+        SingleInstance owner(settingsPath());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(SquatterVariable), owner.busName());
+        auto squatter = std::make_unique<QProcess>();
+        squatter->setProcessEnvironment(environment);
+        squatter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        squatter->start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=%1").arg(OtherUid), QStringLiteral("--regid=%1").arg(OtherUid),
+                         QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                         QCoreApplication::applicationFilePath()});
+        m_children.push_back(std::move(squatter));
+        QProcess *other = m_children.back().get();
+        if (!other->waitForStarted())
+            QSKIP("setpriv is not there to run a program as another user");
+        const QByteArray squatting = nextLine(other);
+        if (squatting == "(nothing)")
+            QSKIP("this test program cannot be run by another user here");
+        QCOMPARE(squatting, QByteArray("squatting"));
+
+        QSignalSpy spy(&owner, &SingleInstance::activationRequested);
+        QCOMPARE(owner.claim(), SingleInstance::Claim::First);
+        QVERIFY(owner.holdsLock());
+        SingleInstance second(settingsPath());
+        QCOMPARE(second.claim(), SingleInstance::Claim::HandedOver);
+        QTRY_COMPARE(spy.count(), 1);
+    }
 };
 
 int main(int argc, char *argv[])
@@ -355,6 +669,9 @@ int main(int argc, char *argv[])
     const QByteArray child = qgetenv(ChildVariable);
     if (!child.isEmpty())
         return runChild(QFile::decodeName(child));
+    const QByteArray squatted = qgetenv(SquatterVariable);
+    if (!squatted.isEmpty())
+        return runSquatter(QString::fromUtf8(squatted));
     QCoreApplication app(argc, argv);
     TestSingleInstance test;
     QTEST_SET_MAIN_SOURCE_PATH
