@@ -1052,11 +1052,18 @@ bool isNameOfASave(const QByteArray &name, const QByteArray &savedName)
         || name.at(savedName.size()) != '.') {
         return false;
     }
+    bool upper = false;
+    bool lower = false;
     for (const char c : name.right(SaveSuffixLength)) {
+        upper = upper || (c >= 'A' && c <= 'Z');
+        lower = lower || (c >= 'a' && c <= 'z');
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
             return false;
     }
-    return true;
+    // Random letters are nearly always of both cases; a word of one case
+    // ("RestiqAlarm.INI.backup") is the user's own copy, never removed. The
+    // few saves of one case left behind stay.
+    return upper && lower;
 }
 
 } // namespace

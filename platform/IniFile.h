@@ -104,7 +104,8 @@ public:
     // in place: a save killed between writing its new file and renaming it
     // over the old one leaves it there for good, as large as the settings.
     // Those are the regular files of this user beside savedPath(path) named
-    // as the save names them: the file's name, ".", and six random letters.
+    // as the save names them: the file's name, ".", and six random letters
+    // of both cases (a word such as "backup" is the user's).
     // Links are never followed. Only the program that holds the settings
     // file's lock may call this: another program's save may be under way.
     // Returns the paths removed.

@@ -43,10 +43,11 @@ echo "the link's target" >"$DESK_TMP/target"
 echo "five letters" >"$folder/RestiqAlarm.INI.QwErT"
 echo "seven letters" >"$folder/RestiqAlarm.INI.QwErTyU"
 echo "another file's" >"$folder/Other.INI.QwErTy"
+echo "the user's own copy" >"$folder/RestiqAlarm.INI.backup"
 ln -s "$DESK_TMP/target" "$folder/RestiqAlarm.INI.AsDfGh"
 mkdir "$folder/RestiqAlarm.INI.ZxCvBn"
 echo "kept" >"$folder/RestiqAlarm.INI.ZxCvBn/inside"
-kept='Other.INI.QwErTy RestiqAlarm.INI.AsDfGh RestiqAlarm.INI.QwErT RestiqAlarm.INI.QwErTyU RestiqAlarm.INI.ZxCvBn'
+kept='Other.INI.QwErTy RestiqAlarm.INI.AsDfGh RestiqAlarm.INI.QwErT RestiqAlarm.INI.QwErTyU RestiqAlarm.INI.ZxCvBn RestiqAlarm.INI.backup'
 
 # beside_the_file: what lies in the folder besides the settings file and its lock.
 beside_the_file() { ls -A "$folder" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock' | sort | paste -sd' '; }

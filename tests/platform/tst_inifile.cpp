@@ -990,6 +990,8 @@ void tst_IniFile::leftoverSavesAreRemoved_data()
     QTest::newRow("five letters") << QStringLiteral("t.ini.QwErT") << QStringLiteral("file") << false;
     QTest::newRow("seven letters") << QStringLiteral("t.ini.QwErTyU") << QStringLiteral("file") << false;
     QTest::newRow("a digit among the letters") << QStringLiteral("t.ini.QwE4Ty") << QStringLiteral("file") << false;
+    QTest::newRow("the user's backup, a word") << QStringLiteral("t.ini.backup") << QStringLiteral("file") << false;
+    QTest::newRow("six capitals") << QStringLiteral("t.ini.BACKUP") << QStringLiteral("file") << false;
     QTest::newRow("another file's") << QStringLiteral("u.ini.QwErTy") << QStringLiteral("file") << false;
     QTest::newRow("another separator") << QStringLiteral("t.ini-QwErTy") << QStringLiteral("file") << false;
     QTest::newRow("a link named like one") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("link") << false;
@@ -1008,11 +1010,18 @@ void tst_IniFile::leftoverSavesAreRemoved()
 
     if (kind == QLatin1String("made by Qt")) {
         // The template QSaveFile gives its new file: the file's own path.
-        QTemporaryFile save(path(QStringLiteral("t.ini")));
-        save.setAutoRemove(false);
-        QVERIFY(save.open());
-        save.write("[A]\nk=new\n");
-        name = QFileInfo(save.fileName()).fileName();
+        // Of the names Qt draws, those of both cases count (nearly all).
+        for (;;) {
+            QTemporaryFile save(path(QStringLiteral("t.ini")));
+            QVERIFY(save.open());
+            const QString suffix = QFileInfo(save.fileName()).fileName().right(6);
+            if (suffix.toLower() == suffix || suffix.toUpper() == suffix)
+                continue;
+            save.setAutoRemove(false);
+            save.write("[A]\nk=new\n");
+            name = QFileInfo(save.fileName()).fileName();
+            break;
+        }
     } else if (kind == QLatin1String("link")) {
         QVERIFY(QFile::link(path(QStringLiteral("elsewhere")), path(name)));
     } else if (kind == QLatin1String("folder")) {
