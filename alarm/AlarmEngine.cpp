@@ -239,6 +239,21 @@ void AlarmEngine::testAlarm(TAlarmSetting *alarm)
     FindNextAlarm();
 }
 
+void AlarmEngine::watchFrom(TDateTime startedAt, qint64 startedElapsed)
+{
+    m_lastLook = startedAt;
+    m_lastLookElapsed = startedElapsed;
+    const TDateTime now = DateTime::Now();
+    for (const AlarmListEntry &entry : m_alarms.entries()) {
+        TAlarmSetting *alarm = entry.alarm;
+        if (!entry.checked || !alarm || alarm->Repeating || !hasChosenDay(*alarm))
+            continue;
+        const TDateTime duringStart = alarm->NextDueAsOf(startedAt);
+        if (duringStart < now && duringStart < alarm->NextDue)
+            alarm->NextDue = duringStart;
+    }
+}
+
 void AlarmEngine::pauseFor(AlarmPause::Length length)
 {
     m_pause.pauseFor(length);

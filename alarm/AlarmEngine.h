@@ -81,6 +81,13 @@ public:
     // whatever its days.
     void testAlarm(TAlarmSetting *alarm);
 
+    // The program has watched since it started, at that moment (local time,
+    // and Clock::elapsedMSecs()): what fell due since then fires at the
+    // first tick. A one-time alarm read after its time had come (a slow
+    // start, a long list) was given its next day's firing; it gets back the
+    // one that came during the start.
+    void watchFrom(TDateTime startedAt, qint64 startedElapsed);
+
     void pauseFor(AlarmPause::Length length);
     void resume();
     bool isPaused() const { return m_pause.isPaused(); }

@@ -25,6 +25,14 @@ Reading readClock()
     return reading;
 }
 
+Reading readingAt(TDateTime moment)
+{
+    Reading reading;
+    reading.date = std::floor(moment);
+    reading.time = moment - reading.date;
+    return reading;
+}
+
 bool hasChosenDay(const TAlarmSetting &alarm)
 {
     return (alarm.Days & AlarmDays::All) != 0;
@@ -52,9 +60,9 @@ TDateTime fitToWindow(const TAlarmSetting &alarm, TDateTime candidate)
     return day + alarm.StartTime;
 }
 
-void computeNextDue(TAlarmSetting &alarm, bool keepRule)
+// The alarm's next firing as computed with the clock reading `clock`.
+TDateTime nextDueAt(const TAlarmSetting &alarm, const Reading &clock, bool keepRule)
 {
-    const Reading clock = readClock();
     TDateTime candidate = 0;
 
     if (alarm.Repeating) {
@@ -63,7 +71,7 @@ void computeNextDue(TAlarmSetting &alarm, bool keepRule)
         // A firing already planned within one interval from now stays; the
         // schedule runs from the previous firing, not from a fixed grid.
         if (keepRule && now <= alarm.NextDue && now + inc >= alarm.NextDue)
-            return;
+            return alarm.NextDue;
         candidate = fitToWindow(alarm, clock.time + inc);
     } else {
         candidate = alarm.StartTime;
@@ -71,15 +79,21 @@ void computeNextDue(TAlarmSetting &alarm, bool keepRule)
             candidate += 1;
     }
 
-    alarm.NextDue = clock.date + candidate;
+    TDateTime due = clock.date + candidate;
     // At most seven steps: an alarm with no chosen day ends a week ahead and
     // never falls due (IsDue).
     for (int check = 0; check < 7; ++check) {
-        const int weekday = DateTime::dayOfWeek(alarm.NextDue);
+        const int weekday = DateTime::dayOfWeek(due);
         if (alarm.Days & (1u << (weekday - 1)))
             break;
-        alarm.NextDue += 1;
+        due += 1;
     }
+    return due;
+}
+
+void computeNextDue(TAlarmSetting &alarm, bool keepRule)
+{
+    alarm.NextDue = nextDueAt(alarm, readClock(), keepRule);
 }
 
 } // namespace
@@ -100,6 +114,11 @@ void TAlarmSetting::ResetAlarm()
     // reset happens at midnight exactly, which would make the alarm fire again
     // at once; a reset always schedules a new firing.
     computeNextDue(*this, false);
+}
+
+TDateTime TAlarmSetting::NextDueAsOf(TDateTime moment) const
+{
+    return nextDueAt(*this, readingAt(moment), true);
 }
 
 bool TAlarmSetting::IsDue() const

@@ -73,6 +73,9 @@ public:
     QString Describe() const;
 
     void ComputeNextDue();
+    // The next firing ComputeNextDue would have given at that moment; the
+    // alarm is left as it is.
+    TDateTime NextDueAsOf(TDateTime moment) const;
     void ResetAlarm();
     bool IsDue() const;
     // Whether it is due at that moment: the tick asks this and chooses the

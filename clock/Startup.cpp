@@ -7,6 +7,8 @@
 #include "about/AboutBox.h"
 #include "desktop/Application.h"
 #include "desktop/ErrorReportingApplication.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/IniFile.h"
 #include "desktop/MessageBox.h"
@@ -50,6 +52,10 @@ QIcon programIcon()
 
 int runRestiqAlarm(int argc, char *argv[])
 {
+    // Alarms that fall due from now on fire, however long the start takes.
+    const TDateTime startedAt = DateTime::Now();
+    const qint64 startedElapsed = Clock::elapsedMSecs();
+
     // The program's own date and time formats, in place before any window
     // exists: the pop-up's "It is now" line, for one, relies on them.
     applyProgramDateTimeDefaults();
@@ -125,6 +131,7 @@ int runRestiqAlarm(int argc, char *argv[])
 
     auto settings = std::make_unique<TSettings>(mainForm->Kw_IniFile);
     settings->setAttribute(Qt::WA_QuitOnClose, false);
+    settings->engine().watchFrom(startedAt, startedElapsed);
     mainForm->setSettings(settings.get());
 
     std::unique_ptr<TAlarm_Form> alarmForm;

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void overdueAlarmsUnseenMoveOnUnfired();
     void noDayNeverFallsDueButTestAndSnoozeDo();
     void movedOnAlarmsRenewTheirText();
+    void aSlowStartStillFiresWhatFellDueDuringIt();
 
 private:
     // Adds "NAME description" (see makeTestAlarm): the engine sees it from
@@ -384,6 +385,33 @@ void TestAlarmEngine::movedOnAlarmsRenewTheirText()
     QVERIFY(m_alarms->textAt(0).contains(QStringLiteral("05 Mar 2024")));
     QCOMPARE(textChanged.count(), 1);
     QCOMPARE(rescheduled, QList<TAlarmSetting *>{alarm});
+}
+
+// The program started at 9:59:58 and read its alarms only at 10:00:02: the
+// one-time alarm of 10:00 fell due during the start and fires at the first
+// tick, not tomorrow.
+void TestAlarmEngine::aSlowStartStillFiresWhatFellDueDuringIt()
+{
+    TestClock::install(dt(4, 9, 59, 58));
+    const TDateTime startedAt = DateTime::Now();
+    const qint64 startedElapsed = Clock::elapsedMSecs();
+    TestClock::advanceSecs(4);
+    TAlarmSetting *due = add(QStringLiteral("Due once 10:00"));
+    TAlarmSetting *later = add(QStringLiteral("Later once 11:00"));
+    TAlarmSetting *unchecked = add(QStringLiteral("Unchecked once 10:00"), false);
+    TAlarmSetting *repeating = add(QStringLiteral("Repeating every 15 from 8 to 17"));
+    QCOMPARE(asDateTime(due->NextDue), dt(5, 10, 0));
+    const TDateTime repeatingDue = repeating->NextDue;
+
+    m_engine->watchFrom(startedAt, startedElapsed);
+    QCOMPARE(asDateTime(due->NextDue), dt(4, 10, 0));
+    QCOMPARE(asDateTime(later->NextDue), dt(4, 11, 0));
+    QCOMPARE(asDateTime(unchecked->NextDue), dt(5, 10, 0));
+    QCOMPARE(repeating->NextDue, repeatingDue);
+    run({QStringLiteral("run"), QStringLiteral("10:00:04")});
+    QCOMPARE(m_fired, QStringList{QStringLiteral("Due")});
+    run({QStringLiteral("close")});
+    QCOMPARE(asDateTime(due->NextDue), dt(5, 10, 0));
 }
 
 QTEST_GUILESS_MAIN(TestAlarmEngine)

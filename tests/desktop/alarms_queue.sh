@@ -54,20 +54,16 @@ next_popup()
     echo "$popup"
 }
 
-# close_popup WINDOW: presses OK with Return once the pop-up takes keys, and
-# waits until the window is gone.
+# close_popup WINDOW: once the pop-up takes keys (its first second, a tenth
+# of a real one at this speed), presses OK with Return, once: a second key
+# could reach the next pop-up.
 close_popup()
 {
     local popup=$1
     gone() { ! desk_windows "$DESK_APP_PID" | grep -qx "$popup"; }
-    # Keys are taken from the pop-up's first (faked) second on: at this
-    # speed a tenth of a real second. Pressing until it goes keeps the test
-    # free of a guess at how long the machine takes.
-    for _ in $(seq 50); do
-        desk_key "$popup" Return
-        desk_wait_until 0.5 gone && return 0
-    done
-    desk_fail "Return did not close the pop-up"
+    desk_wait_until "$DESK_TIMEOUT" desk_popup_ok_alive "$popup" || desk_fail "the pop-up's OK never came alive"
+    desk_key "$popup" Return
+    desk_wait_until "$DESK_TIMEOUT" gone || desk_fail "Return did not close the pop-up"
 }
 
 rate=10
@@ -85,7 +81,8 @@ second=$(next_popup Second 'srgb(0,255,0)')
 until=$(( real_start + 67 * 1000000000 / rate ))
 now=$(date +%s%N)
 (( until > now )) && sleep "$(awk -v ns=$(( until - now )) 'BEGIN { printf "%.3f", ns / 1e9 }')"
-[[ $(desk_windows "$DESK_APP_PID" | wc -l) == 2 ]] || desk_fail "more than the clock window and one pop-up at a time"
+windows=$(desk_windows "$DESK_APP_PID" | wc -l)
+(( windows == 2 )) || desk_fail "$windows windows while the second pop-up is open, not the clock window and it"
 close_popup "$second"
 meeting=$(next_popup Meeting 'srgb(0,0,255)')
 close_popup "$meeting"
