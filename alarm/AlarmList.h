@@ -1,7 +1,5 @@
 #pragma once
 
-#include "NextAlarm.h"
-
 #include <QObject>
 #include <QString>
 
@@ -9,6 +7,14 @@
 #include <vector>
 
 class TAlarmSetting;
+
+// One row of the alarm list as the engine reads it: the record and whether
+// its check mark (enabled) is set.
+struct AlarmListEntry
+{
+    TAlarmSetting *alarm = nullptr;
+    bool checked = false;
+};
 
 // The alarm list: every alarm of the program, each with the line that
 // describes it and its check mark, which enables it. The list owns the

@@ -4,7 +4,7 @@
 
 #include "AlarmSetting.h"
 
-#include "NextAlarm.h"
+#include "DefaultAlarm.h"
 
 #include "platform/PreferenceAccess.h"
 

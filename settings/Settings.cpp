@@ -5,7 +5,7 @@
 #include "AlarmListPage.h"
 
 #include "alarm/AlarmSetting.h"
-#include "alarm/NextAlarm.h"
+#include "alarm/DefaultAlarm.h"
 #include "desktop/MessageBox.h"
 #include "prefs/KwIniFormSource.h"
 

@@ -1,5 +1,5 @@
 #include "alarm/AlarmSetting.h"
-#include "alarm/NextAlarm.h"
+#include "alarm/DefaultAlarm.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
 

@@ -69,7 +69,12 @@ squat_in()
         while (defined(recv($socket, my $datagram, 256, 0))) { print $out "received $datagram\n"; }
     ' "$folder/restiq-alarm-$key.socket" "$received" >>"$DESK_TMP/other-user.log" 2>&1 &
     other_pids+=($!)
-    lock_held() { ! flock --nonblock "$folder/restiq-alarm-$key.lock" true 2>/dev/null; }
+    # Only once the other user has made it: flock would make a missing lock
+    # itself, root's, which the other user could then not open.
+    lock_held()
+    {
+        [[ -f "$folder/restiq-alarm-$key.lock" ]] && ! flock --nonblock "$folder/restiq-alarm-$key.lock" true 2>/dev/null
+    }
     listening() { grep -qx listening "$received" 2>/dev/null; }
     desk_wait_until "$DESK_TIMEOUT" lock_held || desk_fail "the other user does not hold the lock in $folder"
     desk_wait_until "$DESK_TIMEOUT" listening || desk_fail "the other user's socket does not listen in $folder"

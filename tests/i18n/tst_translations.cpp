@@ -1,6 +1,6 @@
 #include "about/AboutBox.h"
 #include "alarm/AlarmSetting.h"
-#include "alarm/NextAlarm.h"
+#include "alarm/DefaultAlarm.h"
 #include "clock/AlarmForm.h"
 #include "clock/MainForm.h"
 #include "desktop/Translations.h"

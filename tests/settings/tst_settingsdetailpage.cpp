@@ -7,7 +7,7 @@
 #include "support/TestClock.h"
 
 #include "alarm/AlarmSetting.h"
-#include "alarm/NextAlarm.h"
+#include "alarm/DefaultAlarm.h"
 #include "alarm/PictureStore.h"
 #include "desktop/FileDialog.h"
 #include "settings/Settings.h"

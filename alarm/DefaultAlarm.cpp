@@ -1,4 +1,4 @@
-#include "NextAlarm.h"
+#include "DefaultAlarm.h"
 
 #include "AlarmSetting.h"
 

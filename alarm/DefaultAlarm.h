@@ -3,17 +3,8 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 class TAlarmSetting;
-
-// One entry of the alarm list as the schedule sees it: the record and whether
-// its check mark (enabled) is set.
-struct AlarmListEntry
-{
-    TAlarmSetting *alarm = nullptr;
-    bool checked = false;
-};
 
 // The alarm an empty list receives at the first start.
 std::unique_ptr<TAlarmSetting> CreateDefaultAlarm();
