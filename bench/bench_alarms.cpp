@@ -167,7 +167,9 @@ int main(int argc, char **argv)
         int alarms;
         qint64 claimed;
     };
-    const Case cases[] = {{10, 10}, {1000, 1000}, {10000, 10000}, {0, 99999999}};
+    // The last: a file that claims far more alarms than it holds, and holds
+    // more than the program keeps.
+    const Case cases[] = {{10, 10}, {1000, 1000}, {10000, 10000}, {10001, 99999999}};
     double perAlarm[3] = {};
     for (int i = 0; i < 4; ++i) {
         const Case &c = cases[i];

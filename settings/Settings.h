@@ -136,7 +136,7 @@ private:
     struct FileState
     {
         std::vector<int> options;
-        std::vector<QString> alarms;
+        std::vector<QByteArray> alarms;  // digests (see AlarmText)
         QString window;
     };
     FileState stateInMemory() const;

@@ -14,6 +14,7 @@
 #include "prefs/KwIniForm.h"
 #include "prefs/KwIniFormSource.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QScopedValueRollback>
 
@@ -165,16 +166,18 @@ void writeOption(PreferenceAccess &source, const StoredOption &option, const Ala
 }
 
 // An alarm as the file keeps it: its keys and values as written, and its
-// check mark. Two alarms that read alike are alike to the user.
+// check mark. Two alarms that read alike are alike to the user. Kept as a
+// digest of that text: a copy of ten thousand alarms' texts would cost
+// megabytes for a change another program may never make.
 class AlarmText final : public PreferenceAccess
 {
 public:
-    static QString of(const TAlarmSetting &alarm, bool checked)
+    static QByteArray of(const TAlarmSetting &alarm, bool checked)
     {
         AlarmText text;
         alarm.SaveToIni(text, QString());
         text.m_text += checked ? QStringLiteral("On=1") : QStringLiteral("On=0");
-        return text.m_text;
+        return QCryptographicHash::hash(text.m_text.toUtf8(), QCryptographicHash::Sha256);
     }
 
     void WriteBool(const QString &, const QString &key, bool value) override { put(key, QString::number(int(value))); }
@@ -194,12 +197,12 @@ private:
     QString m_text;
 };
 
-using TextCounts = QHash<QString, int>;
+using TextCounts = QHash<QByteArray, int>;
 
-TextCounts countsOf(const std::vector<QString> &texts)
+TextCounts countsOf(const std::vector<QByteArray> &texts)
 {
     TextCounts counts;
-    for (const QString &text : texts)
+    for (const QByteArray &text : texts)
         ++counts[text];
     return counts;
 }
