@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 
 #include <array>
-#include <memory_resource>
 
 namespace {
 
@@ -29,35 +28,6 @@ QString translated(const char *text)
 const QString TimePattern = QStringLiteral("h:nnam/pm");
 
 } // namespace
-
-namespace {
-
-std::pmr::memory_resource &recordPool()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer every record is a heap block of its own, so
-    // that a record used after it was freed is caught; a pool would hand its
-    // memory on unnoticed.
-    return *std::pmr::new_delete_resource();
-#else
-    // Never destroyed: a record freed while the program ends must still
-    // find its pool. Synchronized, as records may be made on any thread.
-    static auto *pool = new std::pmr::synchronized_pool_resource();
-    return *pool;
-#endif
-}
-
-} // namespace
-
-void *TAlarmSetting::operator new(std::size_t size)
-{
-    return recordPool().allocate(size, alignof(TAlarmSetting));
-}
-
-void TAlarmSetting::operator delete(void *record, std::size_t size) noexcept
-{
-    recordPool().deallocate(record, size, alignof(TAlarmSetting));
-}
 
 TAlarmSetting::TAlarmSetting() = default;
 

@@ -33,23 +33,8 @@ public:
     ~TAlarmSetting();
     Q_DISABLE_COPY_MOVE(TAlarmSetting)
 
-    // Records come from a pool of their own, side by side, rather than from
-    // wherever the heap has room between the strings and list items made
-    // with them: the clock reads every record every second.
-    static void *operator new(std::size_t size);
-    static void operator delete(void *record, std::size_t size) noexcept;
-
-    // What the clock reads of every alarm every second comes first, next to
-    // the snooze below: within one cache line, a record read is one trip to
-    // memory rather than two or three.
     TDateTime NextDue = 0;    // 0 until first computed
     quint8 Days = AlarmDays::MondayToFriday;  // bit 7 always clear
-
-private:
-    bool m_armedForTest = false;
-    TDateTime m_snoozedUntil = 0;  // 0: no snooze pending
-
-public:
     TDateTime StartTime = 0;  // time of day only
     TDateTime EndTime = 0;    // time of day only; before StartTime: window across midnight
     qint32 Interval = 0;      // minutes, 1..600 once set through SetInterval
@@ -114,4 +99,8 @@ public:
     // in AlarmSection.cpp.
     void SaveToIni(PreferenceAccess &source, const QString &section) const;
     void LoadFromIni(PreferenceAccess &source, const QString &section);
+
+private:
+    bool m_armedForTest = false;
+    TDateTime m_snoozedUntil = 0;  // 0: no snooze pending
 };
