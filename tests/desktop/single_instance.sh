@@ -94,7 +94,8 @@ end_first "after SIGKILL" 200 150
 lock=$XDG_CONFIG_HOME/.RestiqAlarm.INI.lock
 [[ -f "$lock" ]] || desk_fail "no lock file beside the settings file"
 # The holder is the sleep itself, so that stopping it lets go of the lock.
-( exec 9>>"$lock"; flock --nonblock 9 && exec sleep 600 ) &
+# It waits for the lock: the check below takes it for a moment while looking.
+( exec 9>>"$lock"; flock --wait 30 9 && exec sleep 600 ) &
 holder=$!
 desk_track "$holder"
 holding() { ! flock --nonblock "$lock" true; }
