@@ -237,17 +237,34 @@ desk_start_sound()
 
 desk_session_bus_answers() { [[ -s "$DESK_TMP/session-bus.address" ]]; }
 
-# desk_start_session_bus: starts a D-Bus session bus of the test's own and
-# exports DBUS_SESSION_BUS_ADDRESS for everything started after it (without
-# it, the programs see no session bus).
+# desk_start_session_bus [SOCKET]: starts a D-Bus session bus of the test's
+# own (listening on the socket file SOCKET when given, such as
+# $XDG_RUNTIME_DIR/bus, where a user session keeps its bus) and exports
+# DBUS_SESSION_BUS_ADDRESS for everything started after it (without it, the
+# programs see no session bus).
 desk_start_session_bus()
 {
-    dbus-daemon --session --nofork --print-address=1 \
+    local -a listen=()
+    [[ -n "${1:-}" ]] && listen=(--address="unix:path=$1")
+    dbus-daemon --session --nofork --print-address=1 "${listen[@]}" \
         >"$DESK_TMP/session-bus.address" 2>"$DESK_TMP/session-bus.log" &
     desk_track $!
     desk_wait_until "$DESK_TIMEOUT" desk_session_bus_answers || desk_fail "dbus-daemon did not start"
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$DESK_TMP/session-bus.address")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# desk_autolaunched_buses: the buses that libdbus started for a program on
+# this test's display ("dbus-launch --autolaunch" and the dbus-daemon it
+# leaves behind), one PID a line. They run detached, so they are found by
+# the display in their environment.
+desk_autolaunched_buses()
+{
+    local pid
+    for pid in $(pgrep -x dbus-launch) $(pgrep -x dbus-daemon); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+    done
+    return 0
 }
 
 desk_recorder_connected() { pactl list short source-outputs 2>/dev/null | grep -q .; }
