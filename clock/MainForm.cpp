@@ -177,6 +177,11 @@ void TMain_Form::createMenuAndTrayIcon()
     TI_Icon->setHint(programName());
     TI_Icon->setPopUpMenu(MN_Main);
     TI_Icon->setOnDblClick([this](QObject *) { MessageBox::reportErrors([this] { ReStore1Click(); }); });
+    // StatusNotifierItem hosts send one click where XEmbed trays send two.
+    TI_Icon->setOnClick([this](QObject *) {
+        if (TKwTrayIcon::activatesOnClick())
+            MessageBox::reportErrors([this] { ReStore1Click(); });
+    });
 }
 
 void TMain_Form::setSettings(TSettings *settings)

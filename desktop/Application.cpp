@@ -136,6 +136,17 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         // reports of the same state from the window system; only a change
         // between minimised and not minimised is an application event.
         const bool minimizedNow = m_mainWindow->isMinimized();
+        // A window taken off the taskbar for the tray is withdrawn, and the
+        // window manager no longer keeps it minimised: xfwm4 clears
+        // _NET_WM_STATE_HIDDEN, which Qt reports as the window coming back.
+        // Only the program brings a withdrawn window back (restore(), whose
+        // own state change is no spontaneous event), so the window keeps
+        // its minimised state, quietly: taking the report for a restore
+        // showed the window, whose minimise withdrew it again, in a loop.
+        if (!minimizedNow && m_minimized && event->spontaneous() && !m_mainWindow->isVisible()) {
+            m_mainWindow->setWindowState(m_mainWindow->windowState() | Qt::WindowMinimized);
+            return QObject::eventFilter(watched, event);
+        }
         if (minimizedNow != m_minimized) {
             m_minimized = minimizedNow;
             if (minimizedNow)
