@@ -332,6 +332,37 @@ desk_sni_property()
 # clock ticks (user and system, all threads: /proc/PID/stat).
 desk_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# desk_start_weston [--xwayland]: a Wayland compositor of the test's own,
+# weston on its headless backend (no screen; it runs as root), with an X
+# server for X11 programs (XWayland) when asked. Exports WAYLAND_DISPLAY and
+# XDG_SESSION_TYPE=wayland, DISPLAY only with XWayland, and lets Qt choose
+# its window system (QT_QPA_PLATFORM unset), as on a user's Wayland session.
+# Skips the test where weston (or XWayland) is not installed.
+desk_start_weston()
+{
+    command -v weston >/dev/null || desk_skip "weston is not installed"
+    local -a options=()
+    if [[ "${1:-}" == --xwayland ]]; then
+        command -v Xwayland >/dev/null || desk_skip "Xwayland is not installed"
+        options=(--xwayland)
+    fi
+    local socket=restiq-wayland-$$
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 "${options[@]}" \
+        >"$DESK_TMP/weston.log" 2>&1 &
+    desk_track $!
+    desk_wait_until "$DESK_TIMEOUT" test -S "$XDG_RUNTIME_DIR/$socket" \
+        || desk_fail "weston did not start: $(head -c 300 "$DESK_TMP/weston.log")"
+    export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
+    unset QT_QPA_PLATFORM DISPLAY
+    if [[ -n "${options[*]}" ]]; then
+        desk_wait_until "$DESK_TIMEOUT" grep -q 'xserver listening on display' "$DESK_TMP/weston.log" \
+            || desk_fail "weston started no X server: $(head -c 300 "$DESK_TMP/weston.log")"
+        DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$DESK_TMP/weston.log" | head -n 1)
+        export DISPLAY
+    fi
+    desk_log "weston on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}"
+}
+
 desk_sound_server_answers() { pactl info >/dev/null 2>&1; }
 
 # desk_start_sound: starts a PulseAudio server of the test's own (in
