@@ -13,6 +13,7 @@
 #include "platform/DateTimeFormat.h"
 #include "desktop/Foreground.h"
 #include "desktop/Sound.h"
+#include "desktop/WindowSystem.h"
 #include "settings/Settings.h"
 #include "tray/KwTrayIcon.h"
 
@@ -418,6 +419,15 @@ void TMain_Form::SpeedButton3Click()
 
 void TMain_Form::Minimize1Click()
 {
+    // Qt 6.4 on Wayland itself never learns that the compositor minimised a
+    // window, and reports the window back at once: the window would be hidden
+    // for the tray and shown again. There the program takes it to the tray
+    // itself; minimised while hidden, it comes back through restore() as
+    // from any minimise.
+    if (WindowSystem::isNativeWayland() && m_settings && m_settings->minimizeToTray()
+        && TKwTrayIcon::isAvailable()) {
+        hide();
+    }
     Application::instance().minimize();
 }
 

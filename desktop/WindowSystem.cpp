@@ -38,8 +38,25 @@ void chooseDefault(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+namespace {
+
+std::function<bool()> &replacedNativeWayland()
+{
+    static std::function<bool()> function;
+    return function;
+}
+
+} // namespace
+
+void setNativeWaylandFunction(std::function<bool()> function)
+{
+    replacedNativeWayland() = std::move(function);
+}
+
 bool isNativeWayland()
 {
+    if (replacedNativeWayland())
+        return replacedNativeWayland()();
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Which window system Qt talks to. Qt 6.4 on native Wayland cannot place a
 // window, bring one forward from the background or report a minimise, all of
 // which an alarm clock needs; through XWayland all of them work. So on a
@@ -31,5 +33,9 @@ void chooseDefault(int argc, char **argv);
 // Whether the program runs on Wayland itself (not through XWayland): its
 // windows cannot be placed, raised from the background or seen minimised.
 bool isNativeWayland();
+
+// Replaces the answer of isNativeWayland() (tests); an empty function brings
+// back Qt's.
+void setNativeWaylandFunction(std::function<bool()> function);
 
 } // namespace WindowSystem

@@ -7,6 +7,7 @@
 #include "desktop/NotifyIcon.h"
 #include "platform/DateTimeFormat.h"
 #include "desktop/RadioGroup.h"
+#include "desktop/WindowSystem.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTestAccess.h"
 #include "platform/IniFile.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void trayIconClicksRestore_data();
     void trayIconClicksRestore();
     void windowManagerCannotBringBackAWindowInTheTray();
+    void minimiseOnWaylandHidesForTheTray();
     void menuItemsRunTheirCommands();
     void closingEndsTheProgramAlsoFromTheTray();
     void keepsTheWindowOnScreen_data();
@@ -640,6 +642,30 @@ void TestMainForm::windowManagerCannotBringBackAWindowInTheTray()
         QVERIFY(!m_main->isVisible());
         QVERIFY(m_main->TI_Icon->iconAdded());
     }
+}
+
+// On Wayland itself the window is hidden for the tray by the program, not
+// minimised by the compositor (which Qt 6.4 would report back as a restore),
+// and comes back from the tray as from any minimise.
+void TestMainForm::minimiseOnWaylandHidesForTheTray()
+{
+    WindowSystem::setNativeWaylandFunction([] { return true; });
+    const auto useQtsAnswer = qScopeGuard([] { WindowSystem::setNativeWaylandFunction({}); });
+    QSignalSpy minimisedSeen(&Application::instance(), &Application::minimized);
+    m_main->Minimize1->trigger();
+    // What Qt's Wayland plugin reports after a minimise: the window as it was.
+    QWindowSystemInterface::handleWindowStateChanged(m_main->windowHandle(), Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(minimisedSeen.count(), 1);
+    QVERIFY(m_main->TI_Icon->iconAdded());
+    QVERIFY(!m_main->Minimize1->isEnabled());
+
+    m_main->ReStore1->trigger();
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!m_main->isMinimized());
+    QVERIFY(!m_main->TI_Icon->iconAdded());
+    QVERIFY(m_main->Minimize1->isEnabled());
 }
 
 void TestMainForm::menuItemsRunTheirCommands()
