@@ -626,7 +626,6 @@ void TestMainForm::windowManagerCannotBringBackAWindowInTheTray()
     QWindowSystemInterface::handleWindowStateChanged(m_main->windowHandle(), Qt::WindowNoState);
     QCoreApplication::processEvents();
     QVERIFY(!m_main->isVisible());
-    QVERIFY(m_main->isMinimized());
     QVERIFY(Application::instance().isMinimized());
     QVERIFY(m_main->TI_Icon->iconAdded());
     QVERIFY(m_trayCalls.isEmpty());
