@@ -13,6 +13,7 @@
 #include "platform/DateTimeFormat.h"
 #include "desktop/Foreground.h"
 #include "desktop/Sound.h"
+#include "desktop/WindowSystem.h"
 #include "settings/Settings.h"
 #include "tray/KwTrayIcon.h"
 
@@ -177,6 +178,11 @@ void TMain_Form::createMenuAndTrayIcon()
     TI_Icon->setHint(programName());
     TI_Icon->setPopUpMenu(MN_Main);
     TI_Icon->setOnDblClick([this](QObject *) { MessageBox::reportErrors([this] { ReStore1Click(); }); });
+    // StatusNotifierItem hosts send one click where XEmbed trays send two.
+    TI_Icon->setOnClick([this](QObject *) {
+        if (TKwTrayIcon::activatesOnClick())
+            MessageBox::reportErrors([this] { ReStore1Click(); });
+    });
 }
 
 void TMain_Form::setSettings(TSettings *settings)
@@ -413,6 +419,15 @@ void TMain_Form::SpeedButton3Click()
 
 void TMain_Form::Minimize1Click()
 {
+    // Qt 6.4 on Wayland itself never learns that the compositor minimised a
+    // window, and reports the window back at once: the window would be hidden
+    // for the tray and shown again. There the program takes it to the tray
+    // itself; minimised while hidden, it comes back through restore() as
+    // from any minimise.
+    if (WindowSystem::isNativeWayland() && m_settings && m_settings->minimizeToTray()
+        && TKwTrayIcon::isAvailable()) {
+        hide();
+    }
     Application::instance().minimize();
 }
 

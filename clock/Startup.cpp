@@ -12,9 +12,11 @@
 #include "platform/DateTimeFormat.h"
 #include "platform/IniFile.h"
 #include "desktop/MessageBox.h"
+#include "desktop/SessionBus.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/TerminationSignals.h"
 #include "desktop/Translations.h"
+#include "desktop/WindowSystem.h"
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
 
@@ -59,6 +61,12 @@ int runRestiqAlarm(int argc, char *argv[])
     // The program's own date and time formats, in place before any window
     // exists: the pop-up's "It is now" line, for one, relies on them.
     applyProgramDateTimeDefaults();
+
+    // Both are read while the application object is made: no part of Qt may
+    // start a session bus of its own, and on a Wayland session with XWayland
+    // the windows go through X11, where they can be placed and raised.
+    SessionBus::keepFromStarting();
+    WindowSystem::chooseDefault(argc, argv);
 
     // A program error raised inside any handler is shown in the error box
     // and the program goes on; the event loop never sees an exception.

@@ -85,7 +85,14 @@ void Application::restore()
         return;
     if (!window->isMinimized() && window->isVisible())
         return;
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    } else if (m_minimized) {
+        // Hidden for the tray, the window lost its minimised state to the
+        // window manager (see eventFilter); the program still saw it minimised.
+        m_minimized = false;
+        Q_EMIT restored();
+    }
     // The restored handler may already have shown the window again (taskbar
     // button back); a window hidden for the tray must come back in any case.
     if (!window->isVisible())
@@ -136,6 +143,17 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         // reports of the same state from the window system; only a change
         // between minimised and not minimised is an application event.
         const bool minimizedNow = m_mainWindow->isMinimized();
+        // A window taken off the taskbar for the tray is withdrawn, and the
+        // window manager no longer keeps it minimised: xfwm4 clears
+        // _NET_WM_STATE_HIDDEN, which Qt reports as the window coming back.
+        // Only the program brings a withdrawn window back (restore(), whose
+        // own state change is no spontaneous event), so for the program it
+        // stays minimised: taking the report for a restore showed the
+        // window, whose minimise withdrew it again, in a loop. The window's
+        // own state is left as Qt has it: set to minimised again, the window
+        // would be mapped iconified at the restore and reported minimised.
+        if (!minimizedNow && m_minimized && event->spontaneous() && !m_mainWindow->isVisible())
+            return QObject::eventFilter(watched, event);
         if (minimizedNow != m_minimized) {
             m_minimized = minimizedNow;
             if (minimizedNow)

@@ -1,12 +1,24 @@
 #include "NotifyIcon.h"
 
 #include "Application.h"
+#include "SessionBus.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
 #include <QHash>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformsystemtrayicon.h>
+#include <QtGui/qpa/qplatformtheme.h>
+
+#include <memory>
 
 namespace NotifyIcon {
 
@@ -24,6 +36,73 @@ AvailableFunction &replacedAvailable()
     return function;
 }
 
+AvailableFunction &replacedActivatesOnClick()
+{
+    static AvailableFunction function;
+    return function;
+}
+
+// Whether Qt shows this program's tray icons as StatusNotifierItems over
+// D-Bus. Qt asks its platform theme for a tray icon of the platform's own,
+// which the Unix themes give only where a StatusNotifierItem host was
+// registered the first time anyone asked; otherwise the icon is an XEmbed
+// window of Qt's widgets. The same question, asked of the same theme, gets
+// the same answer, which never changes while the program runs.
+bool iconsAreStatusNotifierItems()
+{
+    static const bool statusNotifierItems = [] {
+        QPlatformTheme *theme = QGuiApplicationPrivate::platformTheme();
+        if (!theme)
+            return false;
+        const std::unique_ptr<QPlatformSystemTrayIcon> platformIcon(theme->createPlatformSystemTrayIcon());
+        return platformIcon != nullptr;
+    }();
+    return statusNotifierItems;
+}
+
+// Whether a StatusNotifierItem host's watcher is on the session bus now.
+// Qt's own availability test makes a new bus connection at each question
+// (its D-Bus tray icon connects under a name of its own); here one watcher
+// on the program's session connection follows the watcher's name.
+class StatusNotifierWatch : public QObject
+{
+public:
+    StatusNotifierWatch()
+    {
+        if (SessionBus::address().isEmpty())
+            return;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || !bus.interface())
+            return;
+        auto *watcher = new QDBusServiceWatcher(WatcherName, bus,
+                                                QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString &, const QString &, const QString &newOwner) {
+                    m_registered = !newOwner.isEmpty();
+                });
+        m_registered = bus.interface()->isServiceRegistered(WatcherName).value();
+    }
+
+    bool registered() const { return m_registered; }
+
+private:
+    static constexpr QLatin1String WatcherName{"org.kde.StatusNotifierWatcher"};
+    bool m_registered = false;
+};
+
+bool desktopAvailable()
+{
+    if (!iconsAreStatusNotifierItems())
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    static StatusNotifierWatch *watch = [] {
+        auto *made = new StatusNotifierWatch;
+        // Goes with the application object, before the bus connection.
+        QObject::connect(qApp, &QObject::destroyed, made, [made] { delete made; });
+        return made;
+    }();
+    return watch->registered();
+}
+
 // The desktop's icon for each message window that has one.
 QHash<const Window *, QPointer<QSystemTrayIcon>> &trayIcons()
 {
@@ -35,7 +114,8 @@ QHash<const Window *, QPointer<QSystemTrayIcon>> &trayIcons()
 // double-click as a double-click; the desktop reports the releases as well.
 // Both are passed on in the desktop's order, so that a double-click comes as
 // press, release, double-click, release and every release is a click.
-void reportActivation(Window *window, int callbackMessage, QSystemTrayIcon::ActivationReason reason)
+void reportActivation(Window *window, int callbackMessage, QSystemTrayIcon::ActivationReason reason,
+                      const QMenu *iconMenu)
 {
     QPointer<Window> receiver = window;
     auto report = [&](int first, int second) {
@@ -53,7 +133,11 @@ void reportActivation(Window *window, int callbackMessage, QSystemTrayIcon::Acti
         report(LeftButtonDoubleClick, LeftButtonUp);
         break;
     case QSystemTrayIcon::Context:
-        report(RightButtonDown, RightButtonUp);
+        // The desktop opens an icon's menu itself, at the icon (see Data);
+        // opening it again here would put a second one at the mouse, which
+        // on Wayland is nowhere the program knows of.
+        if (!iconMenu)
+            report(RightButtonDown, RightButtonUp);
         break;
     case QSystemTrayIcon::MiddleClick:
         report(MiddleButtonDown, MiddleButtonUp);
@@ -86,11 +170,16 @@ bool desktopAdd(const Data &data)
         parent = data.window;
     trayIcon = new QSystemTrayIcon(shownIcon(data.icon), parent);
     trayIcon->setToolTip(data.tip);
+    // A StatusNotifierItem exports its menu over D-Bus ("Menu" names it) for
+    // the host to open; without one the host shows only its own.
+    trayIcon->setContextMenu(data.menu);
     Window *window = data.window;
     const int callbackMessage = data.callbackMessage;
+    QPointer<QSystemTrayIcon> reporter = trayIcon;
     QObject::connect(trayIcon, &QSystemTrayIcon::activated, window,
-                     [window, callbackMessage](QSystemTrayIcon::ActivationReason reason) {
-                         reportActivation(window, callbackMessage, reason);
+                     [window, callbackMessage, reporter](QSystemTrayIcon::ActivationReason reason) {
+                         reportActivation(window, callbackMessage, reason,
+                                          reporter ? reporter->contextMenu() : nullptr);
                      });
     trayIcon->show();
     return true;
@@ -103,6 +192,8 @@ bool desktopModify(const Data &data)
         return false;
     trayIcon->setIcon(shownIcon(data.icon));
     trayIcon->setToolTip(data.tip);
+    if (trayIcon->contextMenu() != data.menu)
+        trayIcon->setContextMenu(data.menu);
     return true;
 }
 
@@ -164,7 +255,19 @@ bool isAvailable()
 {
     if (replacedAvailable())
         return replacedAvailable()();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return desktopAvailable();
+}
+
+bool activatesOnClick()
+{
+    if (replacedActivatesOnClick())
+        return replacedActivatesOnClick()();
+    return iconsAreStatusNotifierItems();
+}
+
+void setActivatesOnClickFunction(AvailableFunction function)
+{
+    replacedActivatesOnClick() = std::move(function);
 }
 
 void setCallFunction(CallFunction function)

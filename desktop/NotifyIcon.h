@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QMenu;
+
 // The desktop's notification area, reached through one narrow call: add,
 // modify or delete one icon. Each icon belongs to a message window of its own,
 // which the desktop tells of mouse actions on that icon. The call itself is
@@ -57,13 +59,18 @@ private:
 };
 
 // What every call carries: the window the icon belongs to, the icon and its
-// tip (never longer than MaxTipLength characters).
+// tip (never longer than MaxTipLength characters), and the icon's menu. The
+// desktop opens the menu itself, at the icon: a StatusNotifierItem host
+// shows it from the item's exported menu, an XEmbed tray has Qt open it on a
+// right click. A right click on an icon with a menu is therefore not
+// reported.
 struct Data
 {
     Window *window = nullptr;
     int callbackMessage = CallbackMessage;
     QIcon icon;
     QString tip;
+    QMenu *menu = nullptr;
 };
 
 constexpr int MaxTipLength = 63;
@@ -73,14 +80,25 @@ constexpr int MaxTipLength = 63;
 bool call(Operation operation, const Data &data);
 
 // Whether the desktop has a notification area at all (a StatusNotifierItem
-// host or an XEmbed tray). Without one, an added icon cannot be seen.
+// host or an XEmbed tray). Without one, an added icon cannot be seen. Cheap
+// enough to ask at every minimise: nothing is connected per question.
 bool isAvailable();
 
-// Replaces the call and the availability test (tests); empty functions bring
-// back the desktop's own.
+// Whether a single click on the icon is the user's request to bring the
+// program back. StatusNotifierItem hosts (XFCE's status tray, KDE Plasma,
+// swaybar, waybar, GNOME's AppIndicator extension) send Activate for a
+// single click and report no double-click at all; on an XEmbed tray Qt
+// reports a double-click as a click followed by a double-click, so there
+// only the double-click may restore. Qt decides once per program which of
+// the two its icons are, and so does this.
+bool activatesOnClick();
+
+// Replaces the call, the availability test and the kind of tray (tests);
+// empty functions bring back the desktop's own.
 using CallFunction = std::function<bool(Operation, const Data &)>;
 using AvailableFunction = std::function<bool()>;
 void setCallFunction(CallFunction function);
 void setAvailableFunction(AvailableFunction function);
+void setActivatesOnClickFunction(AvailableFunction function);
 
 } // namespace NotifyIcon

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "SessionBus.h"
+
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
@@ -186,15 +188,15 @@ QString runtimeFolder(QString *refusal)
     return folder;
 }
 
-// The user's session bus, if there is one. Without DBUS_SESSION_BUS_ADDRESS
-// that is only the bus a user session keeps in the runtime folder: the
-// library's fallback would start a bus of its own (autolaunch), which would
-// outlive the program.
+// The user's session bus, if there is one: the one SessionBus finds, or the
+// bus a user session keeps in the runtime folder this guard uses (Qt's own
+// stand-in where XDG_RUNTIME_DIR is unset). Never libdbus's fallback, which
+// would start a bus of its own (autolaunch) that outlives the program.
 QString sessionBusAddress(const QString &runtime)
 {
-    const QString fromEnvironment = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
+    const QString found = SessionBus::address();
+    if (!found.isEmpty())
+        return found;
 #ifdef Q_OS_UNIX
     if (!runtime.isEmpty()) {
         const QByteArray socketPath = QFile::encodeName(runtime + QStringLiteral("/bus"));

@@ -3,6 +3,7 @@
 #include "KwIniProperty.h"
 
 #include "desktop/Form.h"
+#include "desktop/WindowSystem.h"
 
 TKwIniForm::TKwIniForm(TForm *owner)
     : TKwIniComponent(owner)
@@ -17,6 +18,16 @@ TKwIniForm::TKwIniForm(TForm *owner)
     m_prefCtl3D = AddSimpleProperty(QStringLiteral("Ctl3D"), false, false);
     m_prefPosition = AddSimpleProperty(QStringLiteral("Position"), false, false);
     m_prefFont = AddFontProperty(QStringLiteral("Font"), &TKwIniForm::formFont, &TKwIniForm::setFormFont);
+    // On Wayland itself a program can neither place its windows nor learn
+    // where they are: Qt reports 0,0 (sway) or the frame's offset (-3,-30 on
+    // mutter), which a later start on X11 would put off the screen. The file
+    // keeps the place the window had where it could be known.
+    if (WindowSystem::isNativeWayland()) {
+        for (TKwIniSimpleProperty *property : {m_prefLeft, m_prefTop}) {
+            property->setStorePref(false);
+            property->setRecallPref(false);
+        }
+    }
 }
 
 QFont TKwIniForm::formFont(QObject *component)

@@ -7,6 +7,9 @@ packages=(
   # build
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev libsndfile1-dev
+  # Qt's Wayland window-system plugin: without it a Wayland session with no XWayland cannot start
+  # the program at all
+  qt6-wayland
   fonts-dejavu-core
   # translations: lupdate/lrelease and their CMake functions, and Qt's own German texts
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
@@ -14,6 +17,12 @@ packages=(
   qt6-base-private-dev
   # the real program on a virtual desktop
   xvfb icewm xdotool wmctrl x11-utils imagemagick dbus
+  # other desktops: XFCE's window manager and panel (a StatusNotifierItem tray), a Wayland
+  # compositor with and without XWayland, and the tools that watch the program on them
+  xfwm4 xfce4-panel weston xwayland dbus-bin strace
+  # dbus-launch, with which libdbus starts a bus of its own: the test that no run of the program
+  # leaves one behind needs it there to mean anything
+  dbus-x11
   # sound checks and a faked clock
   pulseaudio pulseaudio-utils sox libfaketime
   # hostile settings files: the same binary junk in every run

@@ -70,7 +70,11 @@ QMenu *TKwTrayIcon::popUpMenu() const
 
 void TKwTrayIcon::setPopUpMenu(QMenu *menu)
 {
+    if (menu == m_popUpMenu)
+        return;
     m_popUpMenu = menu;
+    if (m_iconAdded)
+        UpdateIcon();
 }
 
 bool TKwTrayIcon::showDesigning() const
@@ -125,6 +129,11 @@ bool TKwTrayIcon::isAvailable()
     return NotifyIcon::isAvailable();
 }
 
+bool TKwTrayIcon::activatesOnClick()
+{
+    return NotifyIcon::activatesOnClick();
+}
+
 bool TKwTrayIcon::iconAdded() const
 {
     return m_iconAdded;
@@ -165,6 +174,7 @@ NotifyIcon::Data TKwTrayIcon::FillIconData() const
     data.window = m_window;
     data.callbackMessage = NotifyIcon::CallbackMessage;
     data.icon = m_icon;
+    data.menu = m_popUpMenu;
     QString tip = m_hint.isEmpty() ? Application::instance().title() : m_hint;
     if (tip.size() > NotifyIcon::MaxTipLength) {
         int length = NotifyIcon::MaxTipLength;

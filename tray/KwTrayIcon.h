@@ -14,7 +14,8 @@ class QMenu;
 // One icon with a tip in the desktop's notification area. A left-button
 // release on the icon raises OnClick, a double-click OnDblClick (between the
 // two clicks of its releases), and a right-button release opens PopUpMenu at
-// the mouse. It can also take the program's taskbar button away and bring it
+// the mouse. PopUpMenu also goes to the desktop with the icon, which opens it
+// at the icon itself and then reports no right-button release. It can also take the program's taskbar button away and bring it
 // back. Owned by its parent (the window that uses it); destroying it removes
 // the icon.
 //
@@ -65,6 +66,10 @@ public:
     // it has none, a program should keep its taskbar button, or it could not
     // be brought back.
     static bool isAvailable();
+    // Whether OnClick is the user's request to bring the program back (a
+    // StatusNotifierItem host's single click), or only OnDblClick is (an
+    // XEmbed tray, which reports a click before every double-click).
+    static bool activatesOnClick();
 
     // The icon drawn greyed, as the notification area shows a program that
     // is resting (its alarms paused): grey levels, faded.

@@ -7,6 +7,7 @@
 #include "desktop/NotifyIcon.h"
 #include "platform/DateTimeFormat.h"
 #include "desktop/RadioGroup.h"
+#include "desktop/WindowSystem.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTestAccess.h"
 #include "platform/IniFile.h"
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
+#include <qpa/qwindowsysteminterface.h>
 #include <QToolButton>
 
 #include <cmath>
@@ -83,7 +86,10 @@ private Q_SLOTS:
     void rightClickAnywhereOpensTheMenu();
     void minimiseAndRestore_data();
     void minimiseAndRestore();
-    void trayIconDoubleClickRestores();
+    void trayIconClicksRestore_data();
+    void trayIconClicksRestore();
+    void windowManagerCannotBringBackAWindowInTheTray();
+    void minimiseOnWaylandHidesForTheTray();
     void menuItemsRunTheirCommands();
     void closingEndsTheProgramAlsoFromTheTray();
     void keepsTheWindowOnScreen_data();
@@ -569,22 +575,96 @@ void TestMainForm::minimiseAndRestore()
     QVERIFY(!m_main->ReStore1->isEnabled());
 }
 
-void TestMainForm::trayIconDoubleClickRestores()
+void TestMainForm::trayIconClicksRestore_data()
 {
+    QTest::addColumn<bool>("activatesOnClick");
+    QTest::addColumn<QList<int>>("mouse");
+    QTest::addColumn<bool>("restored");
+    const QList<int> click = {NotifyIcon::LeftButtonDown, NotifyIcon::LeftButtonUp};
+    // As the desktop reports a double-click: press, release, double-click, release.
+    const QList<int> doubleClick = {NotifyIcon::LeftButtonDown, NotifyIcon::LeftButtonUp,
+                                    NotifyIcon::LeftButtonDoubleClick, NotifyIcon::LeftButtonUp};
+    // An XEmbed tray reports the first click of every double-click too.
+    QTest::newRow("XEmbed tray, double-click") << false << doubleClick << true;
+    QTest::newRow("XEmbed tray, one click") << false << click << false;
+    // A StatusNotifierItem host's single click (Activate) is all it sends.
+    QTest::newRow("StatusNotifierItem host, one click") << true << click << true;
+}
+
+void TestMainForm::trayIconClicksRestore()
+{
+    QFETCH(bool, activatesOnClick);
+    QFETCH(QList<int>, mouse);
+    QFETCH(bool, restored);
+    NotifyIcon::setActivatesOnClickFunction([activatesOnClick] { return activatesOnClick; });
+    const auto useDesktopsKind = qScopeGuard([] { NotifyIcon::setActivatesOnClickFunction({}); });
     m_main->Minimize1->trigger();
     QVERIFY(m_main->TI_Icon->iconAdded());
     QVERIFY(!m_main->isVisible());
     QVERIFY(m_trayWindow);
 
-    // A double-click as the desktop reports it: press, release, double-click, release.
-    for (int mouse : {NotifyIcon::LeftButtonDown, NotifyIcon::LeftButtonUp, NotifyIcon::LeftButtonDoubleClick,
-                      NotifyIcon::LeftButtonUp})
-        m_trayWindow->send(NotifyIcon::CallbackMessage, mouse);
+    for (int message : mouse)
+        m_trayWindow->send(NotifyIcon::CallbackMessage, message);
+    QCOMPARE(m_main->isVisible(), restored);
+    QCOMPARE(Application::instance().isMinimized(), !restored);
+    QCOMPARE(m_main->TI_Icon->iconAdded(), !restored);
+    QCOMPARE(m_main->Minimize1->isEnabled(), restored);
+    QCOMPARE(m_main->ReStore1->isEnabled(), !restored);
+}
+
+// A window hidden for the tray is withdrawn, and the window manager may then
+// drop its minimised state (xfwm4 clears _NET_WM_STATE_HIDDEN), which Qt
+// reports as a restore. Taken for one, it showed the window again, whose
+// minimise hid it again, in a loop; only the program brings it back.
+void TestMainForm::windowManagerCannotBringBackAWindowInTheTray()
+{
+    m_main->Minimize1->trigger();
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(m_main->windowHandle());
+    m_trayCalls.clear();
+
+    QWindowSystemInterface::handleWindowStateChanged(m_main->windowHandle(), Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(Application::instance().isMinimized());
+    QVERIFY(m_main->TI_Icon->iconAdded());
+    QVERIFY(m_trayCalls.isEmpty());
+
+    // The program still brings it back, from the menu or a second start,
+    // every time.
+    for (int round = 0; round < 2; ++round) {
+        Application::instance().restore();
+        QVERIFY(m_main->isVisible());
+        QVERIFY(!m_main->isMinimized());
+        QVERIFY(!m_main->TI_Icon->iconAdded());
+        m_main->Minimize1->trigger();
+        QVERIFY(!m_main->isVisible());
+        QVERIFY(m_main->TI_Icon->iconAdded());
+    }
+}
+
+// On Wayland itself the window is hidden for the tray by the program, not
+// minimised by the compositor (which Qt 6.4 would report back as a restore),
+// and comes back from the tray as from any minimise.
+void TestMainForm::minimiseOnWaylandHidesForTheTray()
+{
+    WindowSystem::setNativeWaylandFunction([] { return true; });
+    const auto useQtsAnswer = qScopeGuard([] { WindowSystem::setNativeWaylandFunction({}); });
+    QSignalSpy minimisedSeen(&Application::instance(), &Application::minimized);
+    m_main->Minimize1->trigger();
+    // What Qt's Wayland plugin reports after a minimise: the window as it was.
+    QWindowSystemInterface::handleWindowStateChanged(m_main->windowHandle(), Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(minimisedSeen.count(), 1);
+    QVERIFY(m_main->TI_Icon->iconAdded());
+    QVERIFY(!m_main->Minimize1->isEnabled());
+
+    m_main->ReStore1->trigger();
     QVERIFY(m_main->isVisible());
-    QVERIFY(!Application::instance().isMinimized());
+    QVERIFY(!m_main->isMinimized());
     QVERIFY(!m_main->TI_Icon->iconAdded());
     QVERIFY(m_main->Minimize1->isEnabled());
-    QVERIFY(!m_main->ReStore1->isEnabled());
 }
 
 void TestMainForm::menuItemsRunTheirCommands()

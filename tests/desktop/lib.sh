@@ -190,8 +190,26 @@ desk_wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'win
 # should a desktop still not come up, it is started again on another number.
 desk_start_x()
 {
-    local size=${1:-1280x1024}
-    local attempt display xvfb wm
+    desk_start_display "${1:-1280x1024}" desk_start_icewm
+}
+
+desk_start_icewm()
+{
+    icewm >"$DESK_TMP/icewm.log" 2>&1 &
+    desk_track $!
+    desk_wait_until "$DESK_TIMEOUT" desk_wm_runs && return 0
+    desk_log "icewm did not start on $DISPLAY: $(head -c 300 "$DESK_TMP/icewm.log")"
+    desk_stop_pid "$!"
+    return 1
+}
+
+# desk_start_display SIZE DESKTOP: starts Xvfb as desk_start_x does, then the
+# function DESKTOP (the window manager and what goes with it; status 0 once
+# it runs).
+desk_start_display()
+{
+    local size=$1 start_desktop=$2
+    local attempt display xvfb
     for attempt in 1 2 3 4 5; do
         display=$(( 100 + RANDOM % 800 ))
         [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
@@ -200,21 +218,149 @@ desk_start_x()
         desk_track "$xvfb"
         export DISPLAY=:$display
         if desk_wait_until "$DESK_TIMEOUT" desk_x_answers && desk_running "$xvfb"; then
-            icewm >"$DESK_TMP/icewm.log" 2>&1 &
-            wm=$!
-            desk_track "$wm"
-            if desk_wait_until "$DESK_TIMEOUT" desk_wm_runs; then
+            if "$start_desktop"; then
                 desk_log "desktop on $DISPLAY"
                 return 0
             fi
-            desk_log "icewm did not start on $DISPLAY (attempt $attempt): $(head -c 300 "$DESK_TMP/icewm.log")"
-            desk_stop_pid "$wm"
         else
             desk_log "Xvfb did not start on $DISPLAY (attempt $attempt): $(head -c 300 "$DESK_TMP/xvfb.log")"
         fi
         desk_stop_pid "$xvfb"
     done
     desk_fail "no virtual desktop could be started"
+}
+
+# desk_start_xfce [WIDTHxHEIGHT]: an XFCE desktop: Xvfb, a session bus of the
+# test's own where a user session keeps it ($XDG_RUNTIME_DIR/bus, exported as
+# DBUS_SESSION_BUS_ADDRESS), the xfwm4 window manager and an xfce4-panel at
+# the bottom with a task list and the status tray, a StatusNotifierItem host
+# (its watcher, org.kde.StatusNotifierWatcher, on the bus; the panel's PID in
+# DESK_XFCE_PANEL_PID). Skips the test where XFCE is not installed.
+desk_start_xfce()
+{
+    command -v xfwm4 >/dev/null && command -v xfce4-panel >/dev/null \
+        || desk_skip "xfwm4 and xfce4-panel are not installed"
+    local panel_config=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+    mkdir -p "$panel_config"
+    # Without a panel file the panel asks its first-start question and waits.
+    cat >"$panel_config/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="tasklist"/>
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+    desk_start_display "${1:-1280x1024}" desk_start_xfce_session
+}
+
+desk_sni_watcher_runs()
+{
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetNameOwner string:org.kde.StatusNotifierWatcher >/dev/null 2>&1
+}
+
+desk_start_xfce_session()
+{
+    [[ -n "${DESK_XFCE_BUS:-}" ]] || { desk_start_session_bus "$XDG_RUNTIME_DIR/bus"; DESK_XFCE_BUS=1; }
+    xfwm4 --replace >"$DESK_TMP/xfwm4.log" 2>&1 &
+    desk_track $!
+    if ! desk_wait_until "$DESK_TIMEOUT" desk_wm_runs; then
+        desk_log "xfwm4 did not start on $DISPLAY: $(head -c 300 "$DESK_TMP/xfwm4.log")"
+        return 1
+    fi
+    xfce4-panel --disable-wm-check >"$DESK_TMP/xfce4-panel.log" 2>&1 &
+    DESK_XFCE_PANEL_PID=$!
+    desk_track $!
+    if ! desk_wait_until "$DESK_TIMEOUT" desk_sni_watcher_runs; then
+        desk_log "xfce4-panel's status tray did not start: $(head -c 300 "$DESK_TMP/xfce4-panel.log")"
+        return 1
+    fi
+    return 0
+}
+
+# desk_sni_items: the StatusNotifierItems registered with the tray's watcher,
+# one a line ("service/path" or a bus name, as each item registered).
+desk_sni_items()
+{
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems 2>/dev/null | awk -F'"' '/string "/ { print $2 }'
+}
+
+desk_has_sni_item() { [[ -n "$(desk_sni_items)" ]]; }
+desk_has_no_sni_item() { ! desk_has_sni_item; }
+
+# desk_sni_call ITEM METHOD [ARGS...]: calls a method of the item's
+# org.kde.StatusNotifierItem interface (Activate int32:0 int32:0 is a click)
+# and prints the reply.
+desk_sni_call()
+{
+    local item=$1 method=$2; shift 2
+    local service=${item%%/*} path=/StatusNotifierItem
+    [[ "$item" == */* ]] && path=/${item#*/}
+    dbus-send --session --print-reply --dest="$service" "$path" "org.kde.StatusNotifierItem.$method" "$@"
+}
+
+# desk_sni_property ITEM NAME: prints the reply to reading one of the item's
+# properties.
+desk_sni_property()
+{
+    local item=$1
+    local service=${item%%/*} path=/StatusNotifierItem
+    [[ "$item" == */* ]] && path=/${item#*/}
+    dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierItem "string:$2"
+}
+
+# desk_cpu_ticks PID: the processor time the process has used so far, in
+# clock ticks (user and system, all threads: /proc/PID/stat).
+desk_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# desk_start_weston [--xwayland]: a Wayland compositor of the test's own,
+# weston on its headless backend (no screen; it runs as root), with an X
+# server for X11 programs (XWayland) when asked. Exports WAYLAND_DISPLAY and
+# XDG_SESSION_TYPE=wayland, DISPLAY only with XWayland, and lets Qt choose
+# its window system (QT_QPA_PLATFORM unset), as on a user's Wayland session.
+# Skips the test where weston (or XWayland) is not installed.
+desk_start_weston()
+{
+    command -v weston >/dev/null || desk_skip "weston is not installed"
+    local -a options=()
+    if [[ "${1:-}" == --xwayland ]]; then
+        command -v Xwayland >/dev/null || desk_skip "Xwayland is not installed"
+        options=(--xwayland)
+    fi
+    local socket=restiq-wayland-$$
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 "${options[@]}" \
+        >"$DESK_TMP/weston.log" 2>&1 &
+    desk_track $!
+    desk_wait_until "$DESK_TIMEOUT" test -S "$XDG_RUNTIME_DIR/$socket" \
+        || desk_fail "weston did not start: $(head -c 300 "$DESK_TMP/weston.log")"
+    export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
+    unset QT_QPA_PLATFORM DISPLAY
+    if [[ -n "${options[*]}" ]]; then
+        desk_wait_until "$DESK_TIMEOUT" grep -q 'xserver listening on display' "$DESK_TMP/weston.log" \
+            || desk_fail "weston started no X server: $(head -c 300 "$DESK_TMP/weston.log")"
+        DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$DESK_TMP/weston.log" | head -n 1)
+        export DISPLAY
+    fi
+    desk_log "weston on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}"
 }
 
 desk_sound_server_answers() { pactl info >/dev/null 2>&1; }
@@ -237,17 +383,34 @@ desk_start_sound()
 
 desk_session_bus_answers() { [[ -s "$DESK_TMP/session-bus.address" ]]; }
 
-# desk_start_session_bus: starts a D-Bus session bus of the test's own and
-# exports DBUS_SESSION_BUS_ADDRESS for everything started after it (without
-# it, the programs see no session bus).
+# desk_start_session_bus [SOCKET]: starts a D-Bus session bus of the test's
+# own (listening on the socket file SOCKET when given, such as
+# $XDG_RUNTIME_DIR/bus, where a user session keeps its bus) and exports
+# DBUS_SESSION_BUS_ADDRESS for everything started after it (without it, the
+# programs see no session bus).
 desk_start_session_bus()
 {
-    dbus-daemon --session --nofork --print-address=1 \
+    local -a listen=()
+    [[ -n "${1:-}" ]] && listen=(--address="unix:path=$1")
+    dbus-daemon --session --nofork --print-address=1 "${listen[@]}" \
         >"$DESK_TMP/session-bus.address" 2>"$DESK_TMP/session-bus.log" &
     desk_track $!
     desk_wait_until "$DESK_TIMEOUT" desk_session_bus_answers || desk_fail "dbus-daemon did not start"
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$DESK_TMP/session-bus.address")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# desk_autolaunched_buses: the buses that libdbus started for a program on
+# this test's display ("dbus-launch --autolaunch" and the dbus-daemon it
+# leaves behind), one PID a line. They run detached, so they are found by
+# the display in their environment.
+desk_autolaunched_buses()
+{
+    local pid
+    for pid in $(pgrep -x dbus-launch) $(pgrep -x dbus-daemon); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+    done
+    return 0
 }
 
 desk_recorder_connected() { pactl list short source-outputs 2>/dev/null | grep -q .; }

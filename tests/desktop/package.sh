@@ -33,7 +33,7 @@ depends=$(field Depends)
 for library in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6multimedia6 libsndfile1; do
     [[ ", $depends" == *", $library (>= "* ]] || desk_fail "Depends lacks a versioned $library: $depends"
 done
-[[ "$(field Recommends)" == "qt6-qpa-plugins, qt6-translations-l10n" ]] || desk_fail "Recommends: $(field Recommends)"
+[[ "$(field Recommends)" == "qt6-qpa-plugins, qt6-wayland, qt6-translations-l10n" ]] || desk_fail "Recommends: $(field Recommends)"
 [[ -n "$(field Maintainer)" && -n "$(field Homepage)" && "$(field Description)" == *$'\n'* ]] \
     || desk_fail "maintainer, home page or long description missing"
 mkdir "$DESK_TMP/control"

@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "desktop/WindowSystem.h"
+
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void eightPropertiesInOrder();
     void savesPositionAndFont();
     void loadRestoresPositionAndFont();
+    void placeKeptOnWayland();
     void everyPropertyRoundTrips();
     void destroyedFormSourceEndsTakingPart();
     void formWideStoresTheOwnersForms();
@@ -131,6 +135,25 @@ void tst_KwIniForm::loadRestoresPositionAndFont()
     QVERIFY(font.italic());  // no key: as designed
     QVERIFY(!font.underline());
     QVERIFY(font.strikeOut());
+}
+
+// On Wayland itself the place is neither applied nor saved: the file keeps
+// the one it had, and the font still goes both ways.
+void tst_KwIniForm::placeKeptOnWayland()
+{
+    WindowSystem::setNativeWaylandFunction([] { return true; });
+    const auto useQtsAnswer = qScopeGuard([] { WindowSystem::setNativeWaylandFunction({}); });
+    put("[Clock]\nLeft=120\nTop=80\nFont.Name=Arial Black\n");
+    Window window(iniPath());
+    window.formSource->Load();
+    QCOMPARE(window.form->Left(), 40);
+    QCOMPARE(window.form->Top(), 50);
+    QCOMPARE(window.form->font().family(), QStringLiteral("Arial Black"));
+
+    window.form->setFont(QFont(QStringLiteral("Arial"), 10));
+    window.formSource->Save();
+    QCOMPARE(contents(), QByteArray("[Clock]\nLeft=120\nTop=80\nFont.Name=Arial\nFont.Size=10\nFont.Bold=0\n"
+                                    "Font.Italic=0\nFont.Underline=0\nFont.StrikeOut=0\n"));
 }
 
 void tst_KwIniForm::everyPropertyRoundTrips()

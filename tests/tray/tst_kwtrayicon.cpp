@@ -438,14 +438,22 @@ void tst_KwTrayIcon::desktopRightClickOpensMenu()
     auto *desktopIcon = m_mainWindow->findChild<QSystemTrayIcon *>();
     QVERIFY(desktopIcon);
 
-    // The menu opens where the mouse is.
+    // The menu goes to the desktop with the icon: a StatusNotifierItem
+    // exports it for the host to open at the icon, and on an XEmbed tray Qt
+    // opens it at the click.
+    QCOMPARE(desktopIcon->contextMenu(), &menu);
+    // So the desktop's report of the right click opens no second one.
     QCursor::setPos(120, 140);
     Q_EMIT desktopIcon->activated(QSystemTrayIcon::Context);
-    QTRY_VERIFY(menu.isVisible());
-    QCOMPARE(menu.geometry().topLeft(), QPoint(120, 140));
-    // The menu is the component's, not one the desktop icon shows itself.
+    QCoreApplication::processEvents();
+    QVERIFY(!menu.isVisible());
+
+    // Another menu, or none, reaches the shown icon.
+    QMenu other;
+    trayIcon.setPopUpMenu(&other);
+    QCOMPARE(desktopIcon->contextMenu(), &other);
+    trayIcon.setPopUpMenu(nullptr);
     QVERIFY(!desktopIcon->contextMenu());
-    menu.hide();
 }
 
 void tst_KwTrayIcon::desktopIconBelongsToMainWindowAndGoesWithComponent()
