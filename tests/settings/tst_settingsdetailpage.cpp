@@ -544,8 +544,10 @@ void tst_SettingsDetailPage::keyboardAloneAddsAndSavesAnAlarm()
     TAlarmSetting *alarm = m_dialog->alarmAt(m_driver->selectedRow());
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    press(Qt::Key_Tab);
     QCOMPARE(control<QTimeEdit>("ED_TimeStart")->time(), QTime(12, 0));
-    for (const char *next : {"CB_Repeating", "CB_Monday", "CB_Tuesday", "CB_Wednesday", "CB_Thursday",
+    QCOMPARE(focusName(), QStringLiteral("CB_Repeating"));
+    for (const char *next : { "CB_Monday", "CB_Tuesday", "CB_Wednesday", "CB_Thursday",
                              "CB_Friday", "CB_Saturday", "CB_Sunday", "CB_Dialog"}) {
         press(Qt::Key_Tab);
         QCOMPARE(focusName(), QLatin1String(next));
