@@ -65,7 +65,7 @@ private Q_SLOTS:
     void previewFitsThePictureIntoItsFrame_data();
     void previewFitsThePictureIntoItsFrame();
     void previewShowsOnlyTheAlarmsOwnPicture();
-    void aNewAlarmPreviewsTheDefaultPicture();
+    void aNewAlarmHasNoPicture();
     void unreadablePictureIsNamedOnceAndNotPreviewed_data();
     void unreadablePictureIsNamedOnceAndNotPreviewed();
     void chooseSoundFillsThePathUnlessCancelled();
@@ -211,7 +211,7 @@ void tst_SettingsDetailPage::saveWritesTheAlarmChecksItAndKeepsItsPlace()
     QCOMPARE(alarm->DismissSeconds, 30);
     QCOMPARE(alarm->SoundFile, sound);
     QVERIFY(alarm->PlaySound);
-    QCOMPARE(alarm->PictureFile, DefaultPictureName());
+    QCOMPARE(alarm->PictureFile, QString());
     // Reset afresh: one interval from Saturday 11:30, inside the window.
     QCOMPARE(DateTime::toQDateTime(alarm->NextDue), QDateTime(QDate(2024, 3, 2), QTime(12, 15)));
 
@@ -407,9 +407,10 @@ void tst_SettingsDetailPage::previewShowsOnlyTheAlarmsOwnPicture()
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("I had problems loading the picture ") + gone});
 }
 
-// Add gives the new alarm the picture every alarm starts with, and the
-// editor shows it rather than the picture of the alarm edited before.
-void tst_SettingsDetailPage::aNewAlarmPreviewsTheDefaultPicture()
+// Add gives the new alarm no picture, and the editor shows none rather than
+// the picture of the alarm edited before, nor the default picture, even
+// where that is at hand; saved, it stays without one.
+void tst_SettingsDetailPage::aNewAlarmHasNoPicture()
 {
     // The default picture is looked for in the current folder first.
     const QString previousFolder = QDir::currentPath();
@@ -424,9 +425,16 @@ void tst_SettingsDetailPage::aNewAlarmPreviewsTheDefaultPicture()
 
     m_driver->click("BT_Add");
     QVERIFY(m_driver->onDetailPage());
-    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), DefaultPictureName());
-    QCOMPARE(shownPicture().size(), QSize(30, 60));
-    QCOMPARE(pictureGeometry(), QRect(64, 1, 76, 150));
+    TAlarmSetting *alarm = m_dialog->alarmAt(m_driver->selectedRow());
+    QCOMPARE(alarm->PictureFile, QString());
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), QString());
+    QVERIFY(shownPicture().isNull());
+
+    m_driver->click("CB_Dialog");
+    m_driver->click("BT_Save");
+    QVERIFY(m_driver->onListPage());
+    QCOMPARE(alarm->PictureFile, QString());
+    QVERIFY(alarm->Bitmap.isNull());
     QVERIFY(m_messages->texts().isEmpty());
 }
 
