@@ -11,6 +11,7 @@ struct Answers
 {
     QStringList next;
     int requests = 0;
+    QString lastFilter;
 };
 
 Answers &answers()
@@ -37,6 +38,7 @@ QString FileDialog::getOpenFileName(QWidget *parent, const QString &filter,
                                     const QString &defaultSuffix, const QString &current)
 {
     ++answers().requests;
+    answers().lastFilter = filter;
     if (!answers().next.isEmpty())
         return answers().next.takeFirst();
 
@@ -63,4 +65,9 @@ void FileDialog::clearNextFileNames()
 int FileDialog::requestCount()
 {
     return answers().requests;
+}
+
+QString FileDialog::lastFilter()
+{
+    return answers().lastFilter;
 }

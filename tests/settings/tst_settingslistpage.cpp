@@ -165,7 +165,10 @@ void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved_data()
     QTest::newRow("closing the dialog") << QStringList{"edit", "close"} << false;
     QTest::newRow("Save") << QStringList{"edit", "BT_Save"} << true;
     QTest::newRow("Revert, then Save") << QStringList{"edit", "BT_Revert", "edit", "BT_Save"} << true;
-    QTest::newRow("Save, then Edit and Cancel") << QStringList{"BT_Save", "BT_Edit", "edit", "BT_Cancel"} << true;
+    QTest::newRow("Save, then Edit and Cancel") << QStringList{"edit", "BT_Save", "BT_Edit", "edit", "BT_Cancel"} << true;
+    // Saved as it was added, the alarm neither shows nor sounds: the editor
+    // stays on the line that says so, and Cancel leaves it saved.
+    QTest::newRow("Save as added, then Cancel") << QStringList{"BT_Save", "BT_Cancel"} << true;
 }
 
 // Add puts a new alarm into the list for the editor; until it is saved it is
@@ -187,6 +190,10 @@ void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved()
     for (const QString &step : steps) {
         if (step == QLatin1String("edit")) {
             m_driver->retype(m_driver->control<QLineEdit>("ED_Message"), QStringLiteral("Stretch"));
+            // A pop-up to show: an alarm that does nothing is saved with a
+            // word under the fields, and the editor stays.
+            if (!m_driver->control<QCheckBox>("CB_Dialog")->isChecked())
+                m_driver->click("CB_Dialog");
         } else if (step == QLatin1String("close")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QVERIFY(!m_dialog->isVisible());
