@@ -12,6 +12,7 @@ struct Answers
     QStringList next;
     int requests = 0;
     QString lastFilter;
+    QString lastFolder;
 };
 
 Answers &answers()
@@ -39,6 +40,7 @@ QString FileDialog::getOpenFileName(QWidget *parent, const QString &filter,
 {
     ++answers().requests;
     answers().lastFilter = filter;
+    answers().lastFolder = startFolder(current);
     if (!answers().next.isEmpty())
         return answers().next.takeFirst();
 
@@ -70,4 +72,9 @@ int FileDialog::requestCount()
 QString FileDialog::lastFilter()
 {
     return answers().lastFilter;
+}
+
+QString FileDialog::lastFolder()
+{
+    return answers().lastFolder;
 }

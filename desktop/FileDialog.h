@@ -27,4 +27,6 @@ public:
     static int requestCount();
     // The filter the last dialog was asked for with.
     static QString lastFilter();
+    // The folder it opened in (empty: the dialog's own choice).
+    static QString lastFolder();
 };

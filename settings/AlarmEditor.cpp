@@ -576,10 +576,15 @@ void AlarmEditor::choosePicture()
 
 void AlarmEditor::chooseSound()
 {
-    const QString fileName = FileDialog::getOpenFileName(this, soundFilter(), QString(), m_soundEdit->text());
+    // With no sound chosen yet, the chooser opens among the sounds that ship
+    // with the program, so a user with no sound files of their own finds some.
+    QString current = DataFiles::resolve(m_soundEdit->text());
+    if (current.isEmpty())
+        current = DataFiles::locate(DataFiles::soundNames().constFirst());
+    const QString fileName = FileDialog::getOpenFileName(this, soundFilter(), QString(), current);
     if (fileName.isEmpty())
         return;
-    setTextOf(m_soundEdit, fileName);
+    setTextOf(m_soundEdit, DataFiles::storedName(fileName));
 }
 
 void AlarmEditor::playSound()

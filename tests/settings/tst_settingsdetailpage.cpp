@@ -11,6 +11,7 @@
 #include "alarm/DefaultAlarm.h"
 #include "alarm/PictureStore.h"
 #include "desktop/FileDialog.h"
+#include "platform/DataFiles.h"
 #include "desktop/Sound.h"
 #include "settings/Settings.h"
 
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void messageTakesNoMoreThanTheFileKeeps();
     void choosersOfferEveryKindTheProgramReads_data();
     void choosersOfferEveryKindTheProgramReads();
+    void soundChooserOffersTheShippedSoundsFirst();
     void saveSaysWhatWillHappen_data();
     void saveSaysWhatWillHappen();
 
@@ -727,6 +729,47 @@ void tst_SettingsDetailPage::choosersOfferEveryKindTheProgramReads()
     }
     QVERIFY(offered.contains(oneKind));
     QCOMPARE(offered.constLast(), QStringLiteral("All files (*)"));
+}
+
+// With no sound chosen, the sound chooser opens among the sounds that ship
+// with the program; one of them is stored by its bare name, which finds it
+// wherever the program is installed, while any other file keeps its path.
+void tst_SettingsDetailPage::soundChooserOffersTheShippedSoundsFirst()
+{
+    QTemporaryDir desktopData;  // as $XDG_DATA_DIRS: an installed program's data
+    QVERIFY(desktopData.isValid());
+    const QString shippedFolder = desktopData.filePath(QStringLiteral("restiq-alarm"));
+    QVERIFY(QDir().mkpath(shippedFolder));
+    for (const QString &name : DataFiles::soundNames())
+        QVERIFY(QFile::copy(QStringLiteral(RESTIQ_DATA_SOURCE_DIR "/sounds/") + name, shippedFolder + QLatin1Char('/') + name));
+    const QByteArray previousDataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(desktopData.path()));
+    const auto restoreDataDirs = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", previousDataDirs); });
+
+    editNewAlarm();
+    const QString shippedBell = shippedFolder + QStringLiteral("/Bell.wav");
+    FileDialog::setNextFileName(shippedBell);
+    m_driver->click("SB_ChooseSound");
+    QCOMPARE(FileDialog::lastFolder(), shippedFolder);
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), QStringLiteral("Bell.wav"));
+
+    // A copy of a shipped sound elsewhere is the user's own file.
+    const QString ownCopy = m_files.filePath(QStringLiteral("Chime.wav"));
+    QVERIFY(QFile::copy(shippedFolder + QStringLiteral("/Chime.wav"), ownCopy));
+    FileDialog::setNextFileName(ownCopy);
+    m_driver->click("SB_ChooseSound");
+    // Opened where the chosen sound is.
+    QCOMPARE(FileDialog::lastFolder(), shippedFolder);
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), ownCopy);
+
+    m_driver->click("CB_Sound");
+    m_driver->click("CB_Dialog");
+    FileDialog::setNextFileName(shippedBell);
+    m_driver->click("SB_ChooseSound");
+    m_driver->click("BT_Save");
+    QVERIFY(m_driver->onListPage());
+    TAlarmSetting *alarm = m_dialog->alarmAt(m_driver->selectedRow());
+    QCOMPARE(alarm->SoundFile, QStringLiteral("Bell.wav"));
 }
 
 void tst_SettingsDetailPage::saveSaysWhatWillHappen_data()
