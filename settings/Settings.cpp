@@ -249,6 +249,10 @@ void TSettings::showListPage()
 void TSettings::FindNextAlarm()
 {
     m_engine.FindNextAlarm();
+    // The clock asks every second: an open list never goes on naming a
+    // firing that has passed.
+    if (isVisible())
+        m_alarms.renewPastTexts(DateTime::Now());
 }
 
 TAlarmListBox &TSettings::alarmList() const
