@@ -43,13 +43,15 @@ bool AlarmList::sortsBefore(const QString &a, const QString &b)
 int AlarmList::add(std::unique_ptr<TAlarmSetting> alarm, bool checked)
 {
     Q_ASSERT(alarm);
-    QString text = alarm->Describe();
+    const TDateTime now = DateTime::Now();
+    QString text = alarm->DescribeAsOf(now);
+    const TDateTime describedDue = alarm->DescribedDueAsOf(now);
     const auto place = std::upper_bound(m_rows.cbegin(), m_rows.cend(), text,
                                         [](const QString &newText, const Row &row) {
                                             return sortsBefore(newText, row.text);
                                         });
     const int row = int(place - m_rows.cbegin());
-    m_rows.insert(place, Row{std::move(alarm), std::move(text), checked});
+    m_rows.insert(place, Row{std::move(alarm), std::move(text), checked, describedDue});
     m_entriesStale = true;
     Q_EMIT rowInserted(row);
     return row;
@@ -88,8 +90,21 @@ void AlarmList::setText(int row, const QString &text)
 
 void AlarmList::renewText(int row)
 {
-    if (const TAlarmSetting *alarm = alarmAt(row))
-        setText(row, alarm->Describe());
+    const TAlarmSetting *alarm = alarmAt(row);
+    if (!alarm)
+        return;
+    const TDateTime now = DateTime::Now();
+    m_rows[std::size_t(row)].describedDue = alarm->DescribedDueAsOf(now);
+    setText(row, alarm->DescribeAsOf(now));
+}
+
+void AlarmList::renewPastTexts(TDateTime now)
+{
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        const TDateTime described = m_rows[row].describedDue;
+        if (described >= 0 && described < now)
+            renewText(int(row));
+    }
 }
 
 const std::vector<AlarmListEntry> &AlarmList::entries() const

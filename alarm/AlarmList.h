@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DateTime.h"
+
 #include <QObject>
 #include <QString>
 
@@ -49,8 +51,13 @@ public:
     // Replaces the row's text; the row stays where it is.
     void setText(int row, const QString &text);
     // The row's text made afresh from its alarm, whose next firing or
-    // settings have changed.
+    // settings have changed. A row's text is its alarm's description as of
+    // the moment it is made (TAlarmSetting::DescribeAsOf).
     void renewText(int row);
+    // Makes afresh the texts that name a firing that has passed by `now`:
+    // the texts of one-time alarms whose recorded next firing was not moved
+    // on (unchecked ones), so that no day already past is shown.
+    void renewPastTexts(TDateTime now);
 
     // The rows as the choice of the next alarm reads them, in list order;
     // valid until a row is added or removed or a check mark changes.
@@ -73,6 +80,8 @@ private:
         std::unique_ptr<TAlarmSetting> alarm;
         QString text;
         bool checked = false;
+        // The firing the text names; -1 where it names none.
+        TDateTime describedDue = -1;
     };
 
     std::vector<Row> m_rows;

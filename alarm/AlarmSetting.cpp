@@ -74,13 +74,34 @@ void TAlarmSetting::SetAutoDismiss(bool flag)
     AutoDismiss = flag;
 }
 
+namespace {
+
+QString describeOneTime(TDateTime due)
+{
+    return Format(translated(QT_TRANSLATE_NOOP("TAlarmSetting", "At %s on %s")),
+                  {FormatDateTime(TimePattern, due), FormatDateTime(QStringLiteral("dd mmm yyyy"), due)});
+}
+
+} // namespace
+
+TDateTime TAlarmSetting::DescribedDueAsOf(TDateTime now) const
+{
+    if (Repeating)
+        return -1;
+    return NextDue < now ? NextDueAsOf(now) : NextDue;
+}
+
+QString TAlarmSetting::DescribeAsOf(TDateTime now) const
+{
+    if (!Repeating)
+        return describeOneTime(DescribedDueAsOf(now));
+    return Describe();
+}
+
 QString TAlarmSetting::Describe() const
 {
-    if (!Repeating) {
-        return Format(translated(QT_TRANSLATE_NOOP("TAlarmSetting", "At %s on %s")),
-                      {FormatDateTime(TimePattern, NextDue),
-                       FormatDateTime(QStringLiteral("dd mmm yyyy"), NextDue)});
-    }
+    if (!Repeating)
+        return describeOneTime(NextDue);
 
     int count = 0;
     for (int bit = 0; bit < 7; ++bit)

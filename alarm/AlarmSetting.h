@@ -56,6 +56,14 @@ public:
     void SetAutoDismiss(bool flag);
 
     QString Describe() const;
+    // The description as a list shows it at `now`: a one-time alarm whose
+    // recorded next firing has passed (an unchecked alarm is not moved on, a
+    // new one has none yet) names the firing that comes next after `now`
+    // instead, never a day already past. A repeating alarm's names no date.
+    QString DescribeAsOf(TDateTime now) const;
+    // The moment DescribeAsOf names at `now`, or nothing (-1) for a
+    // repeating alarm.
+    TDateTime DescribedDueAsOf(TDateTime now) const;
 
     void ComputeNextDue();
     // The next firing ComputeNextDue would have given at that moment; the

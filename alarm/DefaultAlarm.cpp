@@ -19,9 +19,7 @@ std::unique_ptr<TAlarmSetting> CreateDefaultAlarm()
 
 std::unique_ptr<TAlarmSetting> CreateNewAlarm()
 {
-    auto alarm = std::make_unique<TAlarmSetting>();
-    alarm->LoadPicture(DefaultPictureName());
-    return alarm;
+    return std::make_unique<TAlarmSetting>();
 }
 
 QString DefaultPictureName()

@@ -103,6 +103,12 @@ PictureStore::Result PictureStore::loadExisting(const QString &name)
     return result;
 }
 
+PictureStore::Result PictureStore::loadUnreported(const QString &name)
+{
+    QString key;
+    return find(name, key);
+}
+
 void PictureStore::report(const QString &name, const QString &key)
 {
     if (m_reported.contains(key))

@@ -57,6 +57,9 @@ public:
     // As load, but a name with no file behind it is no failure worth telling:
     // only a file that exists and gives no picture is reported.
     Result loadExisting(const QString &name);
+    // As load, but reports nothing: for a window that tells the user itself,
+    // in its own words.
+    Result loadUnreported(const QString &name);
 
     // The largest size a picture is decoded at, keeping its shape. Unless
     // set, the largest free area of the screens there are when the first

@@ -11,6 +11,8 @@ struct Answers
 {
     QStringList next;
     int requests = 0;
+    QString lastFilter;
+    QString lastFolder;
 };
 
 Answers &answers()
@@ -37,6 +39,8 @@ QString FileDialog::getOpenFileName(QWidget *parent, const QString &filter,
                                     const QString &defaultSuffix, const QString &current)
 {
     ++answers().requests;
+    answers().lastFilter = filter;
+    answers().lastFolder = startFolder(current);
     if (!answers().next.isEmpty())
         return answers().next.takeFirst();
 
@@ -63,4 +67,14 @@ void FileDialog::clearNextFileNames()
 int FileDialog::requestCount()
 {
     return answers().requests;
+}
+
+QString FileDialog::lastFilter()
+{
+    return answers().lastFilter;
+}
+
+QString FileDialog::lastFolder()
+{
+    return answers().lastFolder;
 }

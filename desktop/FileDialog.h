@@ -10,7 +10,8 @@ class FileDialog
 {
 public:
     // Asks the user for one existing file, showing the files that match
-    // filter (Qt's form, "Wave Files (*.wav)"); defaultSuffix is added to a
+    // filter (Qt's form, "Wave Files (*.wav)", several joined by ";;", the
+    // first chosen at the start); defaultSuffix is added to a
     // typed name without one. The dialog opens in the folder of current when
     // that names an existing file or folder. Returns the file's full path, or
     // an empty text when the user cancels.
@@ -24,4 +25,8 @@ public:
     static void clearNextFileNames();
     // How many dialogs were asked for (answered in advance or shown).
     static int requestCount();
+    // The filter the last dialog was asked for with.
+    static QString lastFilter();
+    // The folder it opened in (empty: the dialog's own choice).
+    static QString lastFolder();
 };

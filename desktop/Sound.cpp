@@ -43,6 +43,7 @@ struct ModuleEntries
 {
     SoundEntry play = nullptr;
     SoundStopEntry stop = nullptr;
+    SoundCheckEntry check = nullptr;
 };
 ModuleEntries loadedModule;
 
@@ -62,6 +63,7 @@ bool loadModule(QString *reason)
         if (play) {
             loadedModule.play = play;
             loadedModule.stop = reinterpret_cast<SoundStopEntry>(module.resolve(RESTIQ_SOUND_STOP_ENTRY));
+            loadedModule.check = reinterpret_cast<SoundCheckEntry>(module.resolve(RESTIQ_SOUND_CHECK_ENTRY));
             return true;
         }
         failures << module.errorString();
@@ -93,6 +95,14 @@ QString playFile(const QString &path)
     if (!reason.isEmpty())
         std::fprintf(stderr, "%s\n",
                      qPrintable(QCoreApplication::translate("Sound", "Cannot play the sound %1: %2").arg(path, reason)));
+    return reason;
+}
+
+QString checkFile(const QString &path)
+{
+    QString reason;
+    if (loadModule(&reason) && loadedModule.check)
+        loadedModule.check(path, &reason);
     return reason;
 }
 

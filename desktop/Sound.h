@@ -20,6 +20,12 @@ namespace Sound {
 // written to standard error with the path.
 QString playFile(const QString &path);
 
+// Whether the file at path holds a sound playFile can play, read as playFile
+// reads it but played nowhere and reported nowhere: the reason it cannot
+// play, or an empty text. (Whether a sound server is there to hear it is
+// known only when it plays.)
+QString checkFile(const QString &path);
+
 // Stops whatever sound is playing, at once; nothing happens when none is.
 // The player is never loaded for it: a program that has played no sound has
 // none to stop, and stays as small as it started.

@@ -67,15 +67,25 @@ public:
 
     ~SoundPlayer() override { stop(); }
 
+    // Opens the file for playing; returns why it cannot be played, or
+    // nothing.
+    static QString openPlayable(SoundFile &file, const QString &path)
+    {
+        if (!file.open(path))
+            return file.errorString();
+        if (file.sampleRate() < LowestSampleRate)
+            return tr("its sample rate of %1 Hz is too low to be played").arg(file.sampleRate());
+        return {};
+    }
+
     QString play(const QString &path)
     {
         stop();
 
         auto file = std::make_unique<SoundFile>();
-        if (!file->open(path))
-            return file->errorString();
-        if (file->sampleRate() < LowestSampleRate)
-            return tr("its sample rate of %1 Hz is too low to be played").arg(file->sampleRate());
+        const QString unplayable = openPlayable(*file, path);
+        if (!unplayable.isEmpty())
+            return unplayable;
 
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
@@ -163,6 +173,12 @@ extern "C" Q_DECL_EXPORT void restiq_sound_play_file(const QString &path, QStrin
         *reason = soundPlayer->play(path);
     else
         *reason = QCoreApplication::translate("Sound", "sounds play only on the program's main thread");
+}
+
+extern "C" Q_DECL_EXPORT void restiq_sound_check_file(const QString &path, QString *reason)
+{
+    SoundFile file;
+    *reason = SoundPlayer::openPlayable(file, path);
 }
 
 extern "C" Q_DECL_EXPORT void restiq_sound_stop()

@@ -59,4 +59,18 @@ QString resolve(const QString &name)
     return shipped.isEmpty() ? name : shipped;
 }
 
+QStringList soundNames()
+{
+    return {QStringLiteral("Chime.wav"), QStringLiteral("Bell.wav"), QStringLiteral("Beeps.wav")};
+}
+
+QString storedName(const QString &path)
+{
+    const QFileInfo chosen(path);
+    const QString shipped = locate(chosen.fileName());
+    if (shipped.isEmpty() || QFileInfo(shipped).canonicalFilePath() != chosen.canonicalFilePath())
+        return path;
+    return chosen.fileName();
+}
+
 } // namespace DataFiles

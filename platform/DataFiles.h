@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Files that ship with the program (the default picture "Alarm.bmp").
+// Files that ship with the program (the default picture "Alarm.bmp", the
+// alarm sounds).
 namespace DataFiles {
 
 // The path of a data file that ships with the program, looked for beside the
@@ -19,5 +20,13 @@ QStringList folders();
 // name that is not found in the current folder is looked up among the shipped
 // data files; any other name is returned unchanged.
 QString resolve(const QString &name);
+
+// The alarm sounds that ship with the program, by the bare names alarms
+// store them under: found wherever the program is installed or moved.
+QStringList soundNames();
+
+// The name to store for a file the user chose: the bare name where the file
+// is the shipped file of that name, else the path as it is.
+QString storedName(const QString &path);
 
 } // namespace DataFiles

@@ -6,6 +6,7 @@
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
 #include "platform/DataFiles.h"
+#include "platform/DateTimeFormat.h"
 #include "desktop/FileDialog.h"
 #include "desktop/MessageBox.h"
 #include "desktop/Sound.h"
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -156,6 +158,24 @@ constexpr WeekdayCheck WeekdayChecks[] = {
 };
 static_assert(std::size(WeekdayChecks) == 7);
 
+// The kinds of sound file the decoder (libsndfile) reads, by the suffixes
+// they are known by; a header-less raw file is no file it can read alone.
+// The sound module is not loaded to ask it: choosing a file should not cost
+// the program the player.
+constexpr const char *SoundSuffixes[] = {
+    "wav", "flac", "ogg", "oga", "opus", "mp3", "mp2", "m1a", "aiff", "aif", "aifc", "au",
+    "snd", "caf", "w64", "rf64", "voc", "avr", "htk", "iff", "svx", "mat", "mpc", "paf",
+    "pvf", "sd2", "sds", "sf", "wve", "xi",
+};
+
+QString suffixPatterns(QStringList suffixes)
+{
+    suffixes.removeDuplicates();
+    for (QString &suffix : suffixes)
+        suffix.prepend(QStringLiteral("*."));
+    return suffixes.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 AlarmEditor::AlarmEditor(QWidget *parent)
@@ -186,12 +206,18 @@ AlarmEditor::AlarmEditor(QWidget *parent)
         button->setFixedWidth(62);
         bottomRow->addWidget(button, 0, Qt::AlignBottom);
     }
+    m_warningLine = new QLabel(this);
+    m_warningLine->setObjectName(QStringLiteral("LB_Warning"));
+    m_warningLine->setWordWrap(true);
+    m_warningLine->hide();
+
     auto *pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(4, 2, 4, 4);
     pageLayout->setSpacing(2);
     pageLayout->addWidget(timingBox);
     pageLayout->addWidget(popupBox, 1);
     pageLayout->addLayout(bottomRow);
+    pageLayout->addWidget(m_warningLine);
 
     // The check boxes on the group boxes' edges were made apart from their
     // groups; the Tab key still goes through the page from top to bottom.
@@ -388,6 +414,7 @@ QWidget *AlarmEditor::createSoundBox()
 // editor's buttons and enabling rules follow the loaded alarm by themselves.
 void AlarmEditor::load(const TAlarmSetting &alarm)
 {
+    m_warningLine->hide();
     m_startTime->setTimeOfDay(alarm.StartTime);
     m_endTime->setTimeOfDay(alarm.EndTime);
     m_intervalEdit->setValue(alarm.Interval);
@@ -433,6 +460,8 @@ void AlarmEditor::focusFirstField()
 
 void AlarmEditor::markEdited()
 {
+    // What the line said was about the alarm as saved.
+    m_warningLine->hide();
     m_saveButton->setEnabled(true);
     m_revertButton->setEnabled(true);
     m_cancelButton->setEnabled(true);
@@ -442,6 +471,75 @@ void AlarmEditor::markSaved()
 {
     m_saveButton->setEnabled(false);
     m_revertButton->setEnabled(false);
+}
+
+QStringList AlarmEditor::savedAlarmWarnings(const TAlarmSetting &alarm)
+{
+    QStringList warnings;
+    QString soundProblem;
+    if (alarm.PlaySound)
+        soundProblem = Sound::checkFile(DataFiles::resolve(alarm.SoundFile));
+    const bool sounds = alarm.PlaySound && soundProblem.isEmpty();
+    if (!alarm.ShowDialog && !sounds)
+        warnings << tr("This alarm will neither show nor sound");
+    if (!soundProblem.isEmpty())
+        warnings << tr("The sound file cannot be played: %1").arg(soundProblem);
+    if (alarm.ShowDialog && !alarm.PictureFile.isEmpty()) {
+        switch (PictureStore::instance().loadUnreported(alarm.PictureFile).status) {
+        case PictureStore::Status::Loaded:
+            break;
+        case PictureStore::Status::Missing:
+            warnings << tr("The picture file cannot be shown: there is no such file");
+            break;
+        case PictureStore::Status::Unreadable:
+            warnings << tr("The picture file cannot be shown: it holds no picture the program can read");
+            break;
+        }
+    }
+    // Only a repeating alarm has an end. One that ends before it starts
+    // repeats through the night (the schedule's window runs across
+    // midnight); one that ends as it starts never repeats.
+    if (alarm.Repeating) {
+        const QString timePattern = QStringLiteral("h:nnam/pm");
+        if (alarm.EndTime < alarm.StartTime) {
+            warnings << tr("Ends before it starts: it repeats from %1 through midnight until %2 the next morning")
+                            .arg(FormatDateTime(timePattern, alarm.StartTime),
+                                 FormatDateTime(timePattern, alarm.EndTime));
+        } else if (alarm.EndTime == alarm.StartTime) {
+            warnings << tr("Ends when it starts: it fires only at its start");
+        }
+    }
+    return warnings;
+}
+
+bool AlarmEditor::explainSaved(const TAlarmSetting &alarm)
+{
+    const QStringList warnings = savedAlarmWarnings(alarm);
+    m_warningLine->setText(warnings.join(QLatin1Char('\n')));
+    m_warningLine->setVisible(!warnings.isEmpty());
+    return !warnings.isEmpty();
+}
+
+QString AlarmEditor::pictureFilter()
+{
+    QStringList suffixes;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : formats)
+        suffixes << QString::fromLatin1(format).toLower();
+    suffixes.sort();
+    return QStringList{tr("Pictures (%1)").arg(suffixPatterns(suffixes)), tr("Bitmap Files (*.bmp)"),
+                       tr("All files (*)")}
+        .join(QStringLiteral(";;"));
+}
+
+QString AlarmEditor::soundFilter()
+{
+    QStringList suffixes;
+    for (const char *suffix : SoundSuffixes)
+        suffixes << QLatin1String(suffix);
+    return QStringList{tr("Sound Files (%1)").arg(suffixPatterns(suffixes)), tr("Wave Files (*.wav)"),
+                       tr("All files (*)")}
+        .join(QStringLiteral(";;"));
 }
 
 void AlarmEditor::markReverted()
@@ -469,7 +567,7 @@ void AlarmEditor::followAutoDismiss()
 void AlarmEditor::choosePicture()
 {
     const QString fileName = FileDialog::getOpenFileName(
-        this, tr("Bitmap Files (*.bmp)"), QStringLiteral("bmp"), m_pictureEdit->toPlainText());
+        this, pictureFilter(), QString(), DataFiles::resolve(m_pictureEdit->toPlainText()));
     if (fileName.isEmpty())
         return;
     setTextOf(m_pictureEdit, fileName);
@@ -478,11 +576,15 @@ void AlarmEditor::choosePicture()
 
 void AlarmEditor::chooseSound()
 {
-    const QString fileName = FileDialog::getOpenFileName(
-        this, tr("Wave Files (*.wav)"), QStringLiteral("wav"), m_soundEdit->text());
+    // With no sound chosen yet, the chooser opens among the sounds that ship
+    // with the program, so a user with no sound files of their own finds some.
+    QString current = DataFiles::resolve(m_soundEdit->text());
+    if (current.isEmpty())
+        current = DataFiles::locate(DataFiles::soundNames().constFirst());
+    const QString fileName = FileDialog::getOpenFileName(this, soundFilter(), QString(), current);
     if (fileName.isEmpty())
         return;
-    setTextOf(m_soundEdit, fileName);
+    setTextOf(m_soundEdit, DataFiles::storedName(fileName));
 }
 
 void AlarmEditor::playSound()

@@ -35,6 +35,19 @@ public:
 
     // After Save: nothing is left to save or revert.
     void markSaved();
+    // After Save: a line under the fields says what will happen when the
+    // saved alarm falls due, where that is not what its fields suggest (no
+    // pop-up and no sound, a window that runs across midnight, a sound or
+    // picture that cannot be read). Returns whether there was anything to
+    // say; the line goes at the next change or the next alarm loaded.
+    bool explainSaved(const TAlarmSetting &alarm);
+    // What explainSaved says of an alarm, one line a point.
+    static QStringList savedAlarmWarnings(const TAlarmSetting &alarm);
+
+    // What the choosers offer: every kind of file the program reads, each
+    // kind of its own, and all files.
+    static QString pictureFilter();
+    static QString soundFilter();
     // After Revert or Cancel: as after Save, and Cancel stays available.
     void markReverted();
 
@@ -91,4 +104,5 @@ private:
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_revertButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    QLabel *m_warningLine = nullptr;
 };

@@ -2,8 +2,11 @@
 
 #include "alarm/AlarmList.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
 
 TAlarmListBox::TAlarmListBox(AlarmList &alarms, QWidget *parent)
     : QListWidget(parent)
@@ -117,4 +120,32 @@ void TAlarmListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QListWidget::mouseDoubleClickEvent(event);
     Q_EMIT editRequested();
+}
+
+bool TAlarmListBox::showsWhole(QListWidgetItem *listItem)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualItemRect(listItem);
+    option.text = listItem->text();
+    option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect textArea = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    // The part of the text's room the viewport shows, less the margins the
+    // style draws the text within.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = textArea.intersected(viewport()->rect()).width() - 2 * margin;
+    return option.fontMetrics.horizontalAdvance(option.text) <= room;
+}
+
+bool TAlarmListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    QListWidgetItem *hovered = itemAt(help->pos());
+    if (hovered && !showsWhole(hovered))
+        QToolTip::showText(help->globalPos(), hovered->text(), viewport(), visualItemRect(hovered));
+    else
+        QToolTip::hideText();
+    return true;
 }

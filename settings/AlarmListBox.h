@@ -36,6 +36,9 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // An item whose text the list cannot show whole shows it whole in its
+    // tooltip; one shown whole has none.
+    bool viewportEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
@@ -44,6 +47,7 @@ private:
     void showCheck(int row);
     void showText(int row);
     void itemCheckChanged(QListWidgetItem *item);
+    bool showsWhole(QListWidgetItem *item);
 
     AlarmList &m_alarms;
     bool m_selectingByProgram = false;

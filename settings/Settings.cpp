@@ -10,6 +10,7 @@
 #include "prefs/KwIniFormSource.h"
 
 #include <QHideEvent>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -162,6 +163,8 @@ void TSettings::saveToFile()
 
 void TSettings::pictureNotLoaded(const QString &name)
 {
+    if (m_pictureProblemsOnEditorLine)
+        return;
     if (m_gatheringPictureProblems) {
         m_picturesNotLoaded.append(name);
         return;
@@ -246,6 +249,10 @@ void TSettings::showListPage()
 void TSettings::FindNextAlarm()
 {
     m_engine.FindNextAlarm();
+    // The clock asks every second: an open list never goes on naming a
+    // firing that has passed.
+    if (isVisible())
+        m_alarms.renewPastTexts(DateTime::Now());
 }
 
 TAlarmListBox &TSettings::alarmList() const
@@ -349,13 +356,22 @@ void TSettings::BT_SaveClick()
         // A new alarm, once saved, is an alarm like any other.
         if (&alarm == m_newAlarm)
             m_newAlarm = nullptr;
-        editor()->saveInto(alarm);
-        showListPage();
+        {
+            // A picture that cannot be loaded is told of on the editor's
+            // line below, not in a box of its own.
+            QScopedValueRollback<bool> quietPictures(m_pictureProblemsOnEditorLine, true);
+            editor()->saveInto(alarm);
+        }
         alarm.ResetAlarm();
         editor()->markSaved();
         m_alarms.renewText(row);
         alarmList().selectRow(row);
         m_alarms.setChecked(row, true);
+        // An alarm that will not do what its fields suggest is saved all the
+        // same, and the editor stays open on the line that says so, where the
+        // user can still put it right.
+        if (!editor()->explainSaved(alarm))
+            showListPage();
     }
     FindNextAlarm();
     if (row >= 0)

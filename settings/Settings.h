@@ -174,6 +174,9 @@ private:
     bool m_gatheringPictureProblems = false;
     QStringList m_picturesNotLoaded;
     bool m_alarmsLeftUnread = false;
+    // While Save writes the editor into an alarm, the editor's own line tells
+    // of a picture that cannot be loaded.
+    bool m_pictureProblemsOnEditorLine = false;
 
     // What the settings file held when the program last read or wrote it;
     // what the user changed since is the difference from it.

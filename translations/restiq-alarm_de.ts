@@ -155,6 +155,42 @@
         <source>Choose sound file</source>
         <translation>Klangdatei auswählen</translation>
     </message>
+    <message>
+        <source>This alarm will neither show nor sound</source>
+        <translation>Dieser Alarm zeigt nichts und klingt nicht</translation>
+    </message>
+    <message>
+        <source>The sound file cannot be played: %1</source>
+        <translation>Die Klangdatei kann nicht abgespielt werden: %1</translation>
+    </message>
+    <message>
+        <source>The picture file cannot be shown: there is no such file</source>
+        <translation>Die Bilddatei kann nicht gezeigt werden: Es gibt sie nicht</translation>
+    </message>
+    <message>
+        <source>The picture file cannot be shown: it holds no picture the program can read</source>
+        <translation>Die Bilddatei kann nicht gezeigt werden: Sie enthält kein Bild, das das Programm lesen kann</translation>
+    </message>
+    <message>
+        <source>Ends before it starts: it repeats from %1 through midnight until %2 the next morning</source>
+        <translation>Endet vor dem Beginn: Er wiederholt sich von %1 über Mitternacht bis %2 am nächsten Morgen</translation>
+    </message>
+    <message>
+        <source>Ends when it starts: it fires only at its start</source>
+        <translation>Endet mit dem Beginn: Er meldet sich nur zu Beginn</translation>
+    </message>
+    <message>
+        <source>Pictures (%1)</source>
+        <translation>Bilder (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Sound Files (%1)</source>
+        <translation>Klangdateien (%1)</translation>
+    </message>
 </context>
 <context>
     <name>AlarmListPage</name>

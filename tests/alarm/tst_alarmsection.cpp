@@ -210,6 +210,8 @@ private Q_SLOTS:
         QTest::newRow("no keys: message") << QByteArray() << "message" << QVariant("Alarm");
         QTest::newRow("no keys: dismiss 120") << QByteArray() << "dismiss" << QVariant(120);
         QTest::newRow("no keys: picture") << QByteArray() << "picture" << QVariant("Alarm.bmp");
+        // An alarm saved without a picture (as a new alarm starts) keeps none.
+        QTest::newRow("Picture= empty: no picture") << QByteArray("Picture=") << "picture" << QVariant("");
         QTest::newRow("no keys: pop-up on") << QByteArray() << "showDialog" << QVariant(true);
         QTest::newRow("no keys: sound off") << QByteArray() << "playSound" << QVariant(false);
         QTest::newRow("no keys: Monday to Friday") << QByteArray() << "days" << QVariant(62);

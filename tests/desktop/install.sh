@@ -24,7 +24,8 @@ metainfo=$prefix/share/metainfo/$APP_ID.metainfo.xml
 svg=$prefix/share/icons/hicolor/scalable/apps/restiq-alarm.svg
 doc=$prefix/share/doc/restiq-alarm
 required=(bin/restiq-alarm "share/applications/$entry_name" "share/metainfo/$APP_ID.metainfo.xml"
-    share/restiq-alarm/Alarm.bmp share/icons/hicolor/scalable/apps/restiq-alarm.svg
+    share/restiq-alarm/Alarm.bmp share/restiq-alarm/Chime.wav share/restiq-alarm/Bell.wav
+    share/restiq-alarm/Beeps.wav share/icons/hicolor/scalable/apps/restiq-alarm.svg
     share/doc/restiq-alarm/copyright share/doc/restiq-alarm/changelog.gz share/man/man1/restiq-alarm.1.gz)
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -69,6 +70,10 @@ done < <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 [[ -x "$prefix/bin/restiq-alarm" ]] || desk_fail "installed program is not executable"
 cmp -s "$SOURCE_DIR/data/Alarm.bmp" "$prefix/share/restiq-alarm/Alarm.bmp" \
     || desk_fail "the installed default picture is not data/Alarm.bmp"
+for sound in Chime.wav Bell.wav Beeps.wav; do
+    cmp -s "$SOURCE_DIR/data/sounds/$sound" "$prefix/share/restiq-alarm/$sound" \
+        || desk_fail "the installed $sound is not data/sounds/$sound"
+done
 
 # The icons: each sized one at its size, and the scalable one drawing the
 # same clock as the largest (rendered at 256 pixels, it differs from it only

@@ -6,6 +6,7 @@
 
 #include "desktop/SoundFile.h"
 #include "desktop/SoundStream.h"
+#include "platform/DataFiles.h"
 #include "services/ToneFiles.h"
 
 #include <QDir>
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void convertsToTheOutputFormat_data();
     void convertsToTheOutputFormat();
     void convertsFloatBeyondFullScaleWithoutWrapping();
+    void shippedSoundsDecode_data();
+    void shippedSoundsDecode();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -403,6 +406,34 @@ void TestSoundFile::convertsFloatBeyondFullScaleWithoutWrapping()
     QCOMPARE(out[1], qint16(-32767));
     QCOMPARE(out[2], qint16(32767));
     QCOMPARE(out[3], qint16(8192));
+}
+
+void TestSoundFile::shippedSoundsDecode_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList names = DataFiles::soundNames();
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Each sound the program ships, as it lies in the source tree: a second or
+// two of sound the player takes as it is, loud enough to be heard and never
+// clipped.
+void TestSoundFile::shippedSoundsDecode()
+{
+    QFETCH(QString, name);
+    SoundFile file;
+    QVERIFY2(file.open(QStringLiteral(RESTIQ_DATA_SOURCE_DIR "/sounds/") + name), qPrintable(file.errorString()));
+    QVERIFY(file.sampleRate() >= 8000);
+    const double seconds = double(file.frameCount()) / file.sampleRate();
+    QVERIFY2(seconds >= 0.5 && seconds <= 3, qPrintable(QString::number(seconds)));
+
+    std::vector<float> frames(std::size_t(file.frameCount() * file.channelCount()));
+    QCOMPARE(file.readFrames(frames.data(), file.frameCount()), file.frameCount());
+    float peak = 0;
+    for (const float sample : frames)
+        peak = std::max(peak, std::abs(sample));
+    QVERIFY2(peak > 0.3f && peak < 0.99f, qPrintable(QString::number(peak)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundFile)

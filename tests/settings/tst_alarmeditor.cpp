@@ -1,5 +1,6 @@
 // The alarm editor on its own: what it loads from a record is what it writes
-// back, and each weekday box stands for its own day.
+// back, each weekday box stands for its own day, and a time typed into the
+// start or end field is the time saved.
 
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
@@ -9,7 +10,10 @@
 #include "settings/AlarmEditor.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <memory>
 
@@ -23,6 +27,8 @@ private Q_SLOTS:
     void eachWeekdayBoxStandsForItsDay_data();
     void eachWeekdayBoxStandsForItsDay();
     void savesWhatItLoaded();
+    void typedTimeIsTheTime_data();
+    void typedTimeIsTheTime();
 
 private:
     QCheckBox *box(const QString &name) const;
@@ -123,6 +129,109 @@ void tst_AlarmEditor::savesWhatItLoaded()
     QCOMPARE(saved.SoundFile, stored.SoundFile);
     QCOMPARE(saved.PlaySound, stored.PlaySound);
     QVERIFY(m_messages->texts().isEmpty());
+}
+
+// How the user reaches the field before typing.
+enum class Approach { Tab, TabThenHome, ClickAtEnd };
+Q_DECLARE_METATYPE(Approach)
+
+void tst_AlarmEditor::typedTimeIsTheTime_data()
+{
+    QTest::addColumn<QTime>("shown");
+    QTest::addColumn<Approach>("approach");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QTime>("taken");
+
+    const QTime midnight(0, 0);
+    const QTime eight(8, 0);
+    // Tab selects the hour: what QTimeEdit made of typing over it.
+    QTest::newRow("14 over a selected hour of 0") << midnight << Approach::Tab << "14" << QTime(14, 0);
+    QTest::newRow("1430") << midnight << Approach::Tab << "1430" << QTime(14, 30);
+    QTest::newRow("14:30") << midnight << Approach::Tab << "14:30" << QTime(14, 30);
+    QTest::newRow("2:30pm") << midnight << Approach::Tab << "2:30pm" << QTime(14, 30);
+    QTest::newRow("2:30 pm") << midnight << Approach::Tab << "2:30 pm" << QTime(14, 30);
+    QTest::newRow("Home, then 10") << midnight << Approach::TabThenHome << "10" << QTime(10, 0);
+    QTest::newRow("typed at the end of the text") << eight << Approach::ClickAtEnd << "1745" << QTime(17, 45);
+    QTest::newRow("930") << midnight << Approach::Tab << "930" << QTime(9, 30);
+    QTest::newRow("0930") << midnight << Approach::Tab << "0930" << QTime(9, 30);
+    QTest::newRow("14.30") << midnight << Approach::Tab << "14.30" << QTime(14, 30);
+    QTest::newRow("seconds") << midnight << Approach::Tab << "14:30:15" << QTime(14, 30, 15);
+    QTest::newRow("2PM") << midnight << Approach::Tab << "2PM" << QTime(14, 0);
+    QTest::newRow("2:30 p.m.") << midnight << Approach::Tab << "2:30 p.m." << QTime(14, 30);
+    QTest::newRow("12am is midnight") << eight << Approach::Tab << "12am" << midnight;
+    QTest::newRow("12pm is noon") << eight << Approach::Tab << "12pm" << QTime(12, 0);
+    QTest::newRow("0 is midnight") << eight << Approach::Tab << "0" << midnight;
+    QTest::newRow("23:59") << eight << Approach::Tab << "23:59" << QTime(23, 59);
+    // Half-typed or impossible: the time that was there stays.
+    QTest::newRow("half-typed 14:3") << eight << Approach::Tab << "14:3" << eight;
+    QTest::newRow("half-typed 14:") << eight << Approach::Tab << "14:" << eight;
+    QTest::newRow("hour 24") << eight << Approach::Tab << "24" << eight;
+    QTest::newRow("minute 60") << eight << Approach::Tab << "1060" << eight;
+    QTest::newRow("13pm") << eight << Approach::Tab << "13pm" << eight;
+    QTest::newRow("0am") << eight << Approach::Tab << "0am" << eight;
+    // Letters that can make no time are refused as they are typed.
+    QTest::newRow("letters refused") << midnight << Approach::Tab << "1x4" << QTime(14, 0);
+}
+
+// The start field and the end field alike: the time typed is the time shown
+// once the user leaves the field, and the time saved, whether Save comes
+// after leaving the field or straight from it.
+void tst_AlarmEditor::typedTimeIsTheTime()
+{
+    QFETCH(QTime, shown);
+    QFETCH(Approach, approach);
+    QFETCH(QString, typed);
+    QFETCH(QTime, taken);
+
+    TAlarmSetting stored;
+    const TDateTime shownValue = DateTime::encodeTimeClamped(shown.hour(), shown.minute());
+    stored.SetStartTime(shownValue);
+    stored.SetEndTime(shownValue);
+    stored.Repeating = true;
+    m_editor->show();
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    const TDateTime takenValue = DateTime::encodeTimeClamped(taken.hour(), taken.minute(), taken.second());
+
+    for (const char *fieldName : {"ED_TimeStart", "ED_TimeEnd"}) {
+        for (const bool leaveFirst : {true, false}) {
+            const QString round = QStringLiteral("%1, %2").arg(QLatin1String(fieldName),
+                leaveFirst ? QStringLiteral("left before Save") : QStringLiteral("saved while typing"));
+            m_editor->load(stored);
+            // The dialog runs the enabling rule of Repeating; the end field
+            // takes typing only once enabled.
+            m_editor->followRepeating();
+            m_editor->markSaved();
+            auto *field = m_editor->findChild<QTimeEdit *>(QLatin1String(fieldName));
+            QVERIFY2(field, fieldName);
+            auto *saveButton = m_editor->findChild<QPushButton *>(QStringLiteral("BT_Save"));
+            QVERIFY(!saveButton->isEnabled());
+
+            field->setFocus(Qt::TabFocusReason);
+            QVERIFY(field->hasFocus());
+            if (approach == Approach::TabThenHome)
+                QTest::keyClick(field, Qt::Key_Home);
+            if (approach == Approach::ClickAtEnd)
+                QTest::mouseClick(field->findChild<QLineEdit *>(), Qt::LeftButton, {},
+                                  field->rect().center() + QPoint(field->width() / 3, 0));
+            QTest::keyClicks(field, typed);
+            QVERIFY2(saveButton->isEnabled(), qPrintable(round));
+
+            if (leaveFirst) {
+                QTest::keyClick(field, Qt::Key_Tab);
+                QVERIFY2(!field->hasFocus(), qPrintable(round));
+                QVERIFY2(field->time() == taken, qPrintable(round + QStringLiteral(": shows ") + field->time().toString()));
+                QCOMPARE(field->text(), taken.toString(QStringLiteral("H:mm:ss")));
+            }
+            TAlarmSetting saved;
+            m_editor->saveInto(saved);
+            const TDateTime savedValue = QLatin1String(fieldName) == QLatin1String("ED_TimeStart")
+                                             ? saved.StartTime : saved.EndTime;
+            QVERIFY2(qAbs(savedValue - takenValue) < DateTime::OneMillisecond,
+                     qPrintable(round + QStringLiteral(": saved ")
+                                + DateTime::toQDateTime(savedValue).time().toString()));
+        }
+    }
 }
 
 QTEST_MAIN(tst_AlarmEditor)

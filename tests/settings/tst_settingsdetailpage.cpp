@@ -5,17 +5,21 @@
 #include "DialogDriver.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 
 #include "alarm/AlarmSetting.h"
 #include "alarm/DefaultAlarm.h"
 #include "alarm/PictureStore.h"
 #include "desktop/FileDialog.h"
+#include "platform/DataFiles.h"
+#include "desktop/Sound.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDir>
+#include <QImageReader>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +33,12 @@
 
 #include <memory>
 
+#include <sndfile.h>
+
 namespace {
+
+// A sound that plays, as the program ships it.
+const QString ShippedSound = QStringLiteral(RESTIQ_DATA_SOURCE_DIR "/sounds/Chime.wav");
 
 const char *const WeekdayBoxes[] = {"CB_Sunday",   "CB_Monday", "CB_Tuesday", "CB_Wednesday",
                                     "CB_Thursday", "CB_Friday", "CB_Saturday"};
@@ -53,6 +62,7 @@ class tst_SettingsDetailPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -65,7 +75,7 @@ private Q_SLOTS:
     void previewFitsThePictureIntoItsFrame_data();
     void previewFitsThePictureIntoItsFrame();
     void previewShowsOnlyTheAlarmsOwnPicture();
-    void aNewAlarmPreviewsTheDefaultPicture();
+    void aNewAlarmHasNoPicture();
     void unreadablePictureIsNamedOnceAndNotPreviewed_data();
     void unreadablePictureIsNamedOnceAndNotPreviewed();
     void chooseSoundFillsThePathUnlessCancelled();
@@ -73,6 +83,11 @@ private Q_SLOTS:
     void spinFieldsBringTypedValuesIntoRange_data();
     void spinFieldsBringTypedValuesIntoRange();
     void messageTakesNoMoreThanTheFileKeeps();
+    void choosersOfferEveryKindTheProgramReads_data();
+    void choosersOfferEveryKindTheProgramReads();
+    void soundChooserOffersTheShippedSoundsFirst();
+    void saveSaysWhatWillHappen_data();
+    void saveSaysWhatWillHappen();
 
 private:
     QString writePicture(const QString &name, int width, int height);
@@ -90,6 +105,13 @@ private:
     std::unique_ptr<TSettings> m_dialog;
     std::unique_ptr<DialogDriver> m_driver;
 };
+
+void tst_SettingsDetailPage::initTestCase()
+{
+    // The sound module the program finds beside itself; this test program
+    // lives elsewhere in the build tree.
+    Sound::setModuleFile(QStringLiteral(RESTIQ_SOUND_MODULE_FILE));
+}
 
 void tst_SettingsDetailPage::init()
 {
@@ -193,7 +215,7 @@ void tst_SettingsDetailPage::saveWritesTheAlarmChecksItAndKeepsItsPlace()
     m_driver->click("CB_Dialog");
     m_driver->click("CB_Dismiss");
     m_driver->retype(control<QSpinBox>("ED_Dismiss"), QStringLiteral("30"));
-    const QString sound = m_files.filePath(QStringLiteral("ding.wav"));
+    const QString sound = ShippedSound;
     m_driver->retype(control<QLineEdit>("ED_Sound"), sound);
     m_driver->click("CB_Sound");
     m_driver->click("BT_Save");
@@ -211,7 +233,7 @@ void tst_SettingsDetailPage::saveWritesTheAlarmChecksItAndKeepsItsPlace()
     QCOMPARE(alarm->DismissSeconds, 30);
     QCOMPARE(alarm->SoundFile, sound);
     QVERIFY(alarm->PlaySound);
-    QCOMPARE(alarm->PictureFile, DefaultPictureName());
+    QCOMPARE(alarm->PictureFile, QString());
     // Reset afresh: one interval from Saturday 11:30, inside the window.
     QCOMPARE(DateTime::toQDateTime(alarm->NextDue), QDateTime(QDate(2024, 3, 2), QTime(12, 15)));
 
@@ -407,9 +429,10 @@ void tst_SettingsDetailPage::previewShowsOnlyTheAlarmsOwnPicture()
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("I had problems loading the picture ") + gone});
 }
 
-// Add gives the new alarm the picture every alarm starts with, and the
-// editor shows it rather than the picture of the alarm edited before.
-void tst_SettingsDetailPage::aNewAlarmPreviewsTheDefaultPicture()
+// Add gives the new alarm no picture, and the editor shows none rather than
+// the picture of the alarm edited before, nor the default picture, even
+// where that is at hand; saved, it stays without one.
+void tst_SettingsDetailPage::aNewAlarmHasNoPicture()
 {
     // The default picture is looked for in the current folder first.
     const QString previousFolder = QDir::currentPath();
@@ -424,9 +447,16 @@ void tst_SettingsDetailPage::aNewAlarmPreviewsTheDefaultPicture()
 
     m_driver->click("BT_Add");
     QVERIFY(m_driver->onDetailPage());
-    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), DefaultPictureName());
-    QCOMPARE(shownPicture().size(), QSize(30, 60));
-    QCOMPARE(pictureGeometry(), QRect(64, 1, 76, 150));
+    TAlarmSetting *alarm = m_dialog->alarmAt(m_driver->selectedRow());
+    QCOMPARE(alarm->PictureFile, QString());
+    QCOMPARE(control<QPlainTextEdit>("ED_Picture")->toPlainText(), QString());
+    QVERIFY(shownPicture().isNull());
+
+    m_driver->click("CB_Dialog");
+    m_driver->click("BT_Save");
+    QVERIFY(m_driver->onListPage());
+    QCOMPARE(alarm->PictureFile, QString());
+    QVERIFY(alarm->Bitmap.isNull());
     QVERIFY(m_messages->texts().isEmpty());
 }
 
@@ -544,8 +574,10 @@ void tst_SettingsDetailPage::keyboardAloneAddsAndSavesAnAlarm()
     TAlarmSetting *alarm = m_dialog->alarmAt(m_driver->selectedRow());
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    press(Qt::Key_Tab);
     QCOMPARE(control<QTimeEdit>("ED_TimeStart")->time(), QTime(12, 0));
-    for (const char *next : {"CB_Repeating", "CB_Monday", "CB_Tuesday", "CB_Wednesday", "CB_Thursday",
+    QCOMPARE(focusName(), QStringLiteral("CB_Repeating"));
+    for (const char *next : { "CB_Monday", "CB_Tuesday", "CB_Wednesday", "CB_Thursday",
                              "CB_Friday", "CB_Saturday", "CB_Sunday", "CB_Dialog"}) {
         press(Qt::Key_Tab);
         QCOMPARE(focusName(), QLatin1String(next));
@@ -561,7 +593,7 @@ void tst_SettingsDetailPage::keyboardAloneAddsAndSavesAnAlarm()
     press(Qt::Key_Space);
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("ED_Sound"));
-    const QString sound = m_files.filePath(QStringLiteral("ding.wav"));
+    const QString sound = ShippedSound;
     QTest::keyClicks(QApplication::focusWidget(), sound);
     for (const char *next : {"SB_ChooseSound", "BT_PlaySound", "BT_Save"}) {
         press(Qt::Key_Tab);
@@ -641,6 +673,213 @@ void tst_SettingsDetailPage::messageTakesNoMoreThanTheFileKeeps()
 
     m_driver->click("BT_Save");
     QCOMPARE(alarm->Message, longest);
+}
+
+void tst_SettingsDetailPage::choosersOfferEveryKindTheProgramReads_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    // What the program reads, as its decoders list it.
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::addColumn<QString>("oneKind");
+
+    QStringList pictureSuffixes;
+    const QList<QByteArray> imageFormats = QImageReader::supportedImageFormats();
+    for (const QByteArray &format : imageFormats)
+        pictureSuffixes << QString::fromLatin1(format);
+    QTest::newRow("picture") << QByteArray("SB_ChoosePicture") << pictureSuffixes
+                             << QStringLiteral("Bitmap Files (*.bmp)");
+
+    // libsndfile's own list, less its header-less raw samples, which no file
+    // dialog can tell from any other file; and the usual other names of Ogg
+    // and MPEG files.
+    QStringList soundSuffixes = {QStringLiteral("ogg"), QStringLiteral("opus"), QStringLiteral("mp3")};
+    int majorCount = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &majorCount, sizeof majorCount);
+    for (int index = 0; index < majorCount; ++index) {
+        SF_FORMAT_INFO info = {};
+        info.format = index;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
+        if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RAW)
+            soundSuffixes << QString::fromLatin1(info.extension);
+    }
+    QVERIFY(soundSuffixes.contains(QStringLiteral("flac")));
+    QTest::newRow("sound") << QByteArray("SB_ChooseSound") << soundSuffixes << QStringLiteral("Wave Files (*.wav)");
+}
+
+// Each chooser opens on every kind of file the program reads, and also
+// offers the kind it always offered and every file.
+void tst_SettingsDetailPage::choosersOfferEveryKindTheProgramReads()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QStringList, suffixes);
+    QFETCH(QString, oneKind);
+
+    editNewAlarm();
+    FileDialog::setNextFileName(QString());
+    m_driver->click(button.constData());
+    const QStringList offered = FileDialog::lastFilter().split(QStringLiteral(";;"));
+    QVERIFY2(offered.size() >= 3, qPrintable(offered.join(QStringLiteral(" | "))));
+    const QRegularExpression patternList(QStringLiteral("^[^(]+ \\(([^)]*)\\)$"));
+    const QRegularExpressionMatch first = patternList.match(offered.constFirst());
+    QVERIFY2(first.hasMatch(), qPrintable(offered.constFirst()));
+    const QStringList patterns = first.captured(1).split(QLatin1Char(' '));
+    for (const QString &suffix : suffixes) {
+        QVERIFY2(patterns.contains(QStringLiteral("*.") + suffix.toLower()),
+                 qPrintable(suffix + QStringLiteral(" missing from ") + offered.constFirst()));
+    }
+    QVERIFY(offered.contains(oneKind));
+    QCOMPARE(offered.constLast(), QStringLiteral("All files (*)"));
+}
+
+// With no sound chosen, the sound chooser opens among the sounds that ship
+// with the program; one of them is stored by its bare name, which finds it
+// wherever the program is installed, while any other file keeps its path.
+void tst_SettingsDetailPage::soundChooserOffersTheShippedSoundsFirst()
+{
+    QTemporaryDir desktopData;  // as $XDG_DATA_DIRS: an installed program's data
+    QVERIFY(desktopData.isValid());
+    const QString shippedFolder = desktopData.filePath(QStringLiteral("restiq-alarm"));
+    QVERIFY(QDir().mkpath(shippedFolder));
+    for (const QString &name : DataFiles::soundNames())
+        QVERIFY(QFile::copy(QStringLiteral(RESTIQ_DATA_SOURCE_DIR "/sounds/") + name, shippedFolder + QLatin1Char('/') + name));
+    const QByteArray previousDataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(desktopData.path()));
+    const auto restoreDataDirs = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", previousDataDirs); });
+
+    editNewAlarm();
+    const QString shippedBell = shippedFolder + QStringLiteral("/Bell.wav");
+    FileDialog::setNextFileName(shippedBell);
+    m_driver->click("SB_ChooseSound");
+    QCOMPARE(FileDialog::lastFolder(), shippedFolder);
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), QStringLiteral("Bell.wav"));
+
+    // A copy of a shipped sound elsewhere is the user's own file.
+    const QString ownCopy = m_files.filePath(QStringLiteral("Chime.wav"));
+    QVERIFY(QFile::copy(shippedFolder + QStringLiteral("/Chime.wav"), ownCopy));
+    FileDialog::setNextFileName(ownCopy);
+    m_driver->click("SB_ChooseSound");
+    // Opened where the chosen sound is.
+    QCOMPARE(FileDialog::lastFolder(), shippedFolder);
+    QCOMPARE(control<QLineEdit>("ED_Sound")->text(), ownCopy);
+
+    m_driver->click("CB_Sound");
+    m_driver->click("CB_Dialog");
+    FileDialog::setNextFileName(shippedBell);
+    m_driver->click("SB_ChooseSound");
+    m_driver->click("BT_Save");
+    QVERIFY(m_driver->onListPage());
+    TAlarmSetting *alarm = m_dialog->alarmAt(m_driver->selectedRow());
+    QCOMPARE(alarm->SoundFile, QStringLiteral("Bell.wav"));
+}
+
+void tst_SettingsDetailPage::saveSaysWhatWillHappen_data()
+{
+    QTest::addColumn<bool>("popup");
+    QTest::addColumn<bool>("audible");
+    // Sound and picture files: "good", "missing", "garbage" or none.
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("repeating");
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<QTime>("end");
+    QTest::addColumn<QStringList>("lines");
+
+    const QTime eight(8, 0);
+    const QTime five(17, 0);
+    const QString neither = QStringLiteral("This alarm will neither show nor sound");
+    QTest::newRow("pop-up") << true << false << "" << "" << false << eight << eight << QStringList();
+    QTest::newRow("sound") << false << true << "good" << "" << false << eight << eight << QStringList();
+    QTest::newRow("pop-up with picture and sound") << true << true << "good" << "good" << true << eight << five
+                                                   << QStringList();
+    QTest::newRow("neither pop-up nor sound") << false << false << "good" << "" << false << eight << eight
+                                              << QStringList{neither};
+    QTest::newRow("sound, no file named") << true << true << "" << "" << false << eight << eight
+                                          << QStringList{QStringLiteral("The sound file cannot be played: no file is named")};
+    QTest::newRow("sound missing") << true << true << "missing" << "" << false << eight << eight
+                                   << QStringList{QStringLiteral("The sound file cannot be played: no such file or directory")};
+    QTest::newRow("sound not a sound") << true << true << "garbage" << "" << false << eight << eight
+                                       << QStringList{QStringLiteral("The sound file cannot be played: format not recognised")};
+    QTest::newRow("only a sound, and it cannot play") << false << true << "garbage" << "" << false << eight << eight
+        << QStringList{neither, QStringLiteral("The sound file cannot be played: format not recognised")};
+    QTest::newRow("sound off: its file is not used") << true << false << "missing" << "" << false << eight << eight
+                                                     << QStringList();
+    QTest::newRow("picture missing") << true << false << "" << "missing" << false << eight << eight
+        << QStringList{QStringLiteral("The picture file cannot be shown: there is no such file")};
+    QTest::newRow("picture not a picture") << true << false << "" << "garbage" << false << eight << eight
+        << QStringList{QStringLiteral("The picture file cannot be shown: it holds no picture the program can read")};
+    QTest::newRow("no pop-up: its picture is not used") << false << true << "good" << "garbage" << false << eight
+                                                        << eight << QStringList();
+    // The schedule runs a window whose end comes before its start across
+    // midnight: the alarm repeats through the night.
+    QTest::newRow("ends before it starts") << true << false << "" << "" << true << QTime(22, 0) << QTime(6, 0)
+        << QStringList{QStringLiteral("Ends before it starts: it repeats from 10:00pm through midnight until 6:00am the next morning")};
+    QTest::newRow("ends as it starts") << true << false << "" << "" << true << QTime(9, 30) << QTime(9, 30)
+                                       << QStringList{QStringLiteral("Ends when it starts: it fires only at its start")};
+    QTest::newRow("not repeating: no end") << true << false << "" << "" << false << QTime(22, 0) << QTime(6, 0)
+                                           << QStringList();
+}
+
+// Save stores the alarm whatever it holds; where the alarm will not do what
+// its fields suggest, the editor stays open on a line that says what will
+// happen, and no box is shown.
+void tst_SettingsDetailPage::saveSaysWhatWillHappen()
+{
+    QFETCH(bool, popup);
+    QFETCH(bool, audible);
+    QFETCH(QString, sound);
+    QFETCH(QString, picture);
+    QFETCH(bool, repeating);
+    QFETCH(QTime, start);
+    QFETCH(QTime, end);
+    QFETCH(QStringList, lines);
+
+    const auto fileFor = [this](const QString &kind, const QString &goodFile, const QString &suffix) {
+        if (kind == QLatin1String("good"))
+            return goodFile;
+        if (kind == QLatin1String("missing"))
+            return m_files.filePath(QStringLiteral("missing.") + suffix);
+        if (kind == QLatin1String("garbage"))
+            return TestFiles::writeBytes(m_files.filePath(QStringLiteral("garbage.") + suffix), QByteArray(4096, '\x5a'));
+        return QString();
+    };
+    auto alarm = std::make_unique<TAlarmSetting>();
+    alarm->ShowDialog = popup;
+    alarm->PlaySound = audible;
+    alarm->SoundFile = fileFor(sound, ShippedSound, QStringLiteral("wav"));
+    alarm->Repeating = repeating;
+    alarm->SetStartTime(DateTime::encodeTimeClamped(start.hour(), start.minute()));
+    alarm->SetEndTime(DateTime::encodeTimeClamped(end.hour(), end.minute()));
+    alarm->Message = QStringLiteral("Stand up");
+    TAlarmSetting *record = alarm.get();
+    const int row = m_dialog->addAlarm(std::move(alarm), false);
+    m_driver->clickRow(row);
+    m_driver->click("BT_Edit");
+    // The picture typed in, as the user does: Save is the first to read it.
+    const QString pictureFile = fileFor(picture, writePicture(QStringLiteral("good.bmp"), 40, 30), QStringLiteral("bmp"));
+    m_driver->retype(control<QPlainTextEdit>("ED_Picture"), pictureFile);
+    m_messages->clear();
+    m_driver->click("BT_Save");
+
+    // Saved as it stands, and enabled, whatever the line says.
+    QVERIFY(m_dialog->isAlarmChecked(row));
+    QCOMPARE(record->ShowDialog, popup);
+    QCOMPARE(record->PlaySound, audible);
+    QCOMPARE(record->PictureFile, pictureFile);
+    QVERIFY(!m_driver->isEnabled("BT_Save"));
+    QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(QLatin1Char('\n'))));
+    auto *line = control<QLabel>("LB_Warning");
+    if (lines.isEmpty()) {
+        QVERIFY(m_driver->onListPage());
+    } else {
+        QVERIFY(m_driver->onDetailPage());
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text().split(QLatin1Char('\n')), lines);
+        // Cancel goes back to the list, the alarm still saved.
+        m_driver->click("BT_Cancel");
+        QVERIFY(m_driver->onListPage());
+        QVERIFY(m_dialog->isAlarmChecked(row));
+        QCOMPARE(m_dialog->alarmAt(row), record);
+    }
 }
 
 QTEST_MAIN(tst_SettingsDetailPage)

@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <memory>
 
@@ -25,7 +28,10 @@ namespace {
 
 const QString DefaultAlarmText =
     QStringLiteral("From 8:00am to 5:00pm on MTWTF, \"Time to stretch\" every 15 minutes");
-const QString NewAlarmText = QStringLiteral("At 12:00am on 30 Dec 1899");
+// A new alarm has no next firing yet; its text names the one to come (the
+// tests start on Saturday 2 March 2024; Monday is its first day), never 30
+// December 1899.
+const QString NewAlarmText = QStringLiteral("At 12:00am on 04 Mar 2024");
 
 // A repeating alarm from start (whole hours) to 17:00 every 30 minutes.
 std::unique_ptr<TAlarmSetting> repeatingAlarm(int startHour, const QString &message)
@@ -67,6 +73,9 @@ private Q_SLOTS:
     void testFiresAnAlarmWithNoDayChosen();
     void testSkipsAnUncheckedAlarm();
     void alarmInFrontEnablesAgressive();
+    void aOneTimeAlarmsTextNeverNamesADayPast_data();
+    void aOneTimeAlarmsTextNeverNamesADayPast();
+    void aTextTooLongForTheListShowsWholeInItsTooltip();
 
 private:
     std::unique_ptr<TestClock::Scope> m_clock;
@@ -165,7 +174,10 @@ void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved_data()
     QTest::newRow("closing the dialog") << QStringList{"edit", "close"} << false;
     QTest::newRow("Save") << QStringList{"edit", "BT_Save"} << true;
     QTest::newRow("Revert, then Save") << QStringList{"edit", "BT_Revert", "edit", "BT_Save"} << true;
-    QTest::newRow("Save, then Edit and Cancel") << QStringList{"BT_Save", "BT_Edit", "edit", "BT_Cancel"} << true;
+    QTest::newRow("Save, then Edit and Cancel") << QStringList{"edit", "BT_Save", "BT_Edit", "edit", "BT_Cancel"} << true;
+    // Saved as it was added, the alarm neither shows nor sounds: the editor
+    // stays on the line that says so, and Cancel leaves it saved.
+    QTest::newRow("Save as added, then Cancel") << QStringList{"BT_Save", "BT_Cancel"} << true;
 }
 
 // Add puts a new alarm into the list for the editor; until it is saved it is
@@ -187,6 +199,10 @@ void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved()
     for (const QString &step : steps) {
         if (step == QLatin1String("edit")) {
             m_driver->retype(m_driver->control<QLineEdit>("ED_Message"), QStringLiteral("Stretch"));
+            // A pop-up to show: an alarm that does nothing is saved with a
+            // word under the fields, and the editor stays.
+            if (!m_driver->control<QCheckBox>("CB_Dialog")->isChecked())
+                m_driver->click("CB_Dialog");
         } else if (step == QLatin1String("close")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QVERIFY(!m_dialog->isVisible());
@@ -515,6 +531,86 @@ void tst_SettingsListPage::alarmInFrontEnablesAgressive()
     QVERIFY(m_driver->isEnabled("CB_Agressive"));
     m_driver->control<QCheckBox>("CB_AlarmInFront")->setChecked(false);
     QVERIFY(!m_driver->isEnabled("CB_Agressive"));
+}
+
+void tst_SettingsListPage::aOneTimeAlarmsTextNeverNamesADayPast_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("shownThroughout");
+    QTest::addColumn<QDateTime>("later");
+    QTest::addColumn<QString>("text");
+
+    // The alarm: 9:00 on weekdays, read on Saturday 2 March at 11:30, so its
+    // text names Monday 4 March.
+    const QDateTime mondayTen(QDate(2024, 3, 4), QTime(10, 0));
+    const QDateTime fridayTen(QDate(2024, 3, 8), QTime(10, 0));
+    QTest::newRow("unchecked, the dialog opened again on Monday at 10:00")
+        << false << false << mondayTen << "At 9:00am on 05 Mar 2024";
+    QTest::newRow("unchecked, the dialog open from Saturday to Monday at 10:00")
+        << false << true << mondayTen << "At 9:00am on 05 Mar 2024";
+    QTest::newRow("unchecked, the next firing after a weekend")
+        << false << true << fridayTen << "At 9:00am on 11 Mar 2024";
+    QTest::newRow("checked, the dialog open while it fires")
+        << true << true << mondayTen << "At 9:00am on 05 Mar 2024";
+    QTest::newRow("checked, the dialog opened after it fired")
+        << true << false << mondayTen << "At 9:00am on 05 Mar 2024";
+}
+
+// The text of an alarm that fires once a day names the day it fires next,
+// whether it is checked (the engine moves it on as it fires) or not (its
+// recorded next firing stays as it was), with the dialog open or opened
+// afresh.
+void tst_SettingsListPage::aOneTimeAlarmsTextNeverNamesADayPast()
+{
+    QFETCH(bool, checked);
+    QFETCH(bool, shownThroughout);
+    QFETCH(QDateTime, later);
+    QFETCH(QString, text);
+
+    auto alarm = std::make_unique<TAlarmSetting>();
+    alarm->SetStartTime(9 * DateTime::OneHour);
+    alarm->SetDays(AlarmDays::MondayToFriday);
+    const int row = m_dialog->addAlarm(std::move(alarm), checked);
+    QCOMPARE(m_driver->itemTexts().at(row), QStringLiteral("At 9:00am on 04 Mar 2024"));
+    m_dialog->FindNextAlarm();
+
+    if (!shownThroughout)
+        m_dialog->hide();
+    // The clock window asks for the next alarm every second.
+    for (QDateTime moment = DateTime::toQDateTime(DateTime::Now()); moment < later; moment = moment.addSecs(600)) {
+        TestClock::set(moment);
+        m_dialog->FindNextAlarm();
+    }
+    TestClock::set(later);
+    m_dialog->FindNextAlarm();
+    if (!shownThroughout)
+        QVERIFY(m_driver->show());
+    QCOMPARE(m_driver->itemTexts().at(row), text);
+}
+
+void tst_SettingsListPage::aTextTooLongForTheListShowsWholeInItsTooltip()
+{
+    const QString message = QStringLiteral("Stand up, walk to the window, look at something far away, and breathe");
+    m_dialog->addAlarm(repeatingAlarm(9, message), true);
+    m_dialog->addAlarm(std::make_unique<TAlarmSetting>(), false);
+    const QStringList texts = m_driver->itemTexts();
+    const int longRow = int(texts.indexOf(QRegularExpression(QStringLiteral(".*") + QRegularExpression::escape(message) + QStringLiteral(".*"))));
+    const int shortRow = int(texts.indexOf(NewAlarmText));
+    QVERIFY(longRow >= 0 && shortRow >= 0);
+    const QString longText = texts.at(longRow);
+    QListWidget *list = m_driver->list();
+
+    const auto tooltipOver = [list](int row) {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        const QRect rect = list->visualItemRect(list->item(row));
+        const QPoint at(rect.left() + 40, rect.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tooltipOver(longRow), longText);
+    QCOMPARE(tooltipOver(shortRow), QString());
 }
 
 QTEST_MAIN(tst_SettingsListPage)
