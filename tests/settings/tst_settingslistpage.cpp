@@ -602,7 +602,8 @@ void tst_SettingsListPage::aTextTooLongForTheListShowsWholeInItsTooltip()
 
     const auto tooltipOver = [list](int row) {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("<the previous tooltip stays>");
         const QRect rect = list->visualItemRect(list->item(row));
         const QPoint at(rect.left() + 40, rect.center().y());
         QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
