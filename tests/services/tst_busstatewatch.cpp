@@ -10,6 +10,10 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +204,96 @@ private:
     std::atomic<int> m_calls{0};
 };
 
+// Has the event loop take in every message the bus had passed to the
+// connection before now: the bus answers a call after everything it sent
+// the caller earlier, and Qt posts those messages before the answer.
+void takeInEverythingSent(const QDBusConnection &connection)
+{
+    connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                   QStringLiteral("/org/freedesktop/DBus"),
+                                                   QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    QCoreApplication::processEvents();
+}
+
+// Every method call on a bus, as dbus-monitor reports them.
+class BusMonitor
+{
+public:
+    explicit BusMonitor(PrivateBus &bus)
+        : m_probe(bus.connect(QStringLiteral("monitor probe")))
+    {
+        m_process.start(QStringLiteral("dbus-monitor"),
+                        {QStringLiteral("--address"), bus.address(), QStringLiteral("--profile")});
+    }
+    ~BusMonitor()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    Q_DISABLE_COPY_MOVE(BusMonitor)
+
+    // Whether the monitor reports calls: the probe calls until it sees one.
+    bool waitUntilWatching()
+    {
+        if (!m_process.waitForStarted())
+            return false;
+        QDeadlineTimer deadline(TimeoutMs);
+        while (!deadline.hasExpired()) {
+            if (sawMarkerFrom(m_probe, 100))
+                return true;
+        }
+        return false;
+    }
+
+    // The calls the connection has made so far, other than pings. A marker
+    // it sends now is reported after all of them.
+    int callsFrom(const QDBusConnection &connection)
+    {
+        return sawMarkerFrom(connection, TimeoutMs) ? m_calls.value(connection.baseService()) : -1;
+    }
+
+private:
+    // Sends a ping with a path of its own and reads the monitor's report up
+    // to it.
+    bool sawMarkerFrom(const QDBusConnection &connection, int timeoutMs)
+    {
+        const QString marker = QStringLiteral("/marker/%1").arg(++m_markers);
+        connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), marker,
+                                                       QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                       QStringLiteral("Ping")));
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_seenMarkers.contains(marker)) {
+            if (deadline.hasExpired())
+                return false;
+            m_process.waitForReadyRead(50);
+            readReport();
+        }
+        return true;
+    }
+
+    void readReport()
+    {
+        // "mc <time> <serial> <sender> <destination> <path> <interface> <member>"
+        while (m_process.canReadLine()) {
+            const QList<QByteArray> fields = m_process.readLine().trimmed().split('\t');
+            if (fields.size() < 8 || fields.at(0) != "mc")
+                continue;
+            if (fields.at(6) == "org.freedesktop.DBus.Peer" && fields.at(7) == "Ping")
+                m_seenMarkers.insert(QString::fromUtf8(fields.at(5)));
+            else
+                ++m_calls[QString::fromUtf8(fields.at(3))];
+        }
+    }
+
+    QDBusConnection m_probe;
+    QProcess m_process;
+    QHash<QString, int> m_calls;
+    QSet<QString> m_seenMarkers;
+    int m_markers = 0;
+};
+
 // Counts the signals a connection receives.
 class SignalCounter : public QObject
 {
@@ -303,6 +397,8 @@ public:
 
     bool isRunning() const { return m_session.isRunning() && m_system.isRunning(); }
     PrivateBus &serviceBus() { return *m_serviceBus; }
+    // The watcher's connection to the bus the service is on.
+    QDBusConnection watchConnection() { return m_serviceBus->connect(QStringLiteral("watch")); }
 
     WatchUnderTest &startWatch()
     {
@@ -452,24 +548,24 @@ void tst_BusStateWatch::ignoresSignalsFromOthers()
     QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
 
     // Another program on the bus sends the service's signal, saying the
-    // state is on. A probe that hears the signal too shows the bus has
-    // passed it on; whatever the owner sends later reaches the watcher
-    // after it.
+    // state is on. Once a probe has heard it, the bus has passed it on to
+    // the watcher as well, which has taken it in after a call of its own.
     const QDBusMessage forged = scene.service.changeSignal(true);
     QDBusConnection probe = scene.serviceBus().connect(QStringLiteral("probe"));
     SignalCounter heard;
     QVERIFY(probe.connect(QString(), forged.path(), forged.interface(), forged.member(), &heard,
                           SLOT(seen(QDBusMessage))));
-    // A call answered by the bus: its match rule is in place.
+    // A call answered by the bus: the probe's match rule is in place.
     QVERIFY(probe.interface()->isServiceRegistered(scene.service.serviceName()).value());
     QDBusConnection other = scene.serviceBus().connect(QStringLiteral("other"));
     QVERIFY(other.baseService() != scene.service.uniqueName());
     QVERIFY(other.send(forged));
     QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 1, TimeoutMs);
+    takeInEverythingSent(scene.watchConnection());
+    QVERIFY(!watch.state());
+    QVERIFY(watch.changes().isEmpty());
 
-    // The owner says off, then on: a watcher that took the forged signal
-    // would have switched three times.
-    scene.service.setValue(false, true);
+    // The same signal from the owner counts.
     scene.service.setValue(true, true);
     QTRY_VERIFY_WITH_TIMEOUT(watch.state(), TimeoutMs);
     QCOMPARE(watch.changes(), QList<bool>{true});
@@ -521,52 +617,30 @@ void tst_BusStateWatch::serviceWithoutStateIsUnavailable()
 
 void tst_BusStateWatch::noServiceMeansNoCalls()
 {
+    const SessionIdVariable sessionId(Source::LoginByProcess);
     PrivateBus session;
     PrivateBus system;
     if (!session.isRunning() || !system.isRunning())
         QSKIP("dbus-daemon cannot be started here");
+    BusMonitor sessionMonitor(session);
+    BusMonitor systemMonitor(system);
+    QVERIFY2(sessionMonitor.waitUntilWatching(), "dbus-monitor did not start");
+    QVERIFY2(systemMonitor.waitUntilWatching(), "dbus-monitor did not start");
     QDBusConnection sessionWatch = session.connect(QStringLiteral("watch"));
     QDBusConnection systemWatch = system.connect(QStringLiteral("watch"));
-    QDBusConnection sessionProbe = session.connect(QStringLiteral("probe"));
-    QDBusConnection systemProbe = system.connect(QStringLiteral("probe"));
-
-    // The messages a connection has sent to the bus so far, as the bus
-    // counts them.
-    auto sentBy = [](const QDBusConnection &probe, const QDBusConnection &watched) -> qint64 {
-        const QDBusMessage reply = probe.call(
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                           QStringLiteral("org.freedesktop.DBus.Debug.Stats"),
-                                           QStringLiteral("GetConnectionStats"))
-            << watched.baseService());
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return -1;
-        QVariantMap stats;
-        reply.arguments().constFirst().value<QDBusArgument>() >> stats;
-        return stats.value(QStringLiteral("IncomingMessages"), -1).toLongLong();
-    };
-    // A call the bus answers after every message sent before it; the event
-    // loop then takes in the answers to the watchers' own questions.
-    auto settle = [](const QDBusConnection &watched) {
-        watched.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                    QStringLiteral("/org/freedesktop/DBus"),
-                                                    QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-        QCoreApplication::processEvents();
-    };
-    if (sentBy(sessionProbe, sessionWatch) < 0)
-        QSKIP("this dbus-daemon keeps no statistics");
 
     DoNotDisturbWatch doNotDisturb(sessionWatch, nullptr);
     ScreenLockWatch screenLock(sessionWatch, systemWatch, nullptr);
     doNotDisturb.setPollInterval(PollInterval);
     screenLock.setPollInterval(PollInterval);
-    settle(sessionWatch);
-    settle(systemWatch);
-    const qint64 sessionBefore = sentBy(sessionProbe, sessionWatch);
-    const qint64 systemBefore = sentBy(systemProbe, systemWatch);
+    takeInEverythingSent(sessionWatch);
+    takeInEverythingSent(systemWatch);
+    const int sessionBefore = sessionMonitor.callsFrom(sessionWatch);
+    const int systemBefore = systemMonitor.callsFrom(systemWatch);
 
     QTest::qWait(QuietMs);
-    QCOMPARE(sentBy(sessionProbe, sessionWatch), sessionBefore);
-    QCOMPARE(sentBy(systemProbe, systemWatch), systemBefore);
+    QCOMPARE(sessionMonitor.callsFrom(sessionWatch), sessionBefore);
+    QCOMPARE(systemMonitor.callsFrom(systemWatch), systemBefore);
     QVERIFY(!doNotDisturb.isAvailable());
     QVERIFY(!doNotDisturb.isInhibited());
     QVERIFY(!screenLock.isAvailable());

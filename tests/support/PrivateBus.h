@@ -48,7 +48,8 @@ public:
     QDBusConnection connect(const QString &role)
     {
         const QString name = role + QLatin1Char('@') + m_address;
-        m_connections << name;
+        if (!m_connections.contains(name))
+            m_connections << name;
         return QDBusConnection::connectToBus(m_address, name);
     }
 
