@@ -8,6 +8,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -86,8 +87,10 @@ void BusFlagWatch::setOwner(const QString &owner)
     m_pollTimer->stop();
     forgetOwner();
     setState(false, false);
-    if (!m_owner.isEmpty())
-        read();
+    if (m_owner.isEmpty())
+        return;
+    ownerAppeared();
+    read();
 }
 
 void BusFlagWatch::callOwner(const QString &path, const QString &interface, const QString &method,
@@ -120,6 +123,73 @@ void BusFlagWatch::reportMissing()
 {
     m_pollTimer->stop();
     setState(false, false);
+}
+
+void BusFlagWatch::checkAnnouncement(const QString &path, const QString &interface, const QString &name,
+                                     Announcement kind)
+{
+    callOwner(path, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"), {},
+              [this, interface, name, kind](const QDBusMessage &reply) {
+                  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+                      return;
+                  if (declaresAnnouncement(reply.arguments().constFirst().toString(), interface, name, kind)) {
+                      m_signalSeen = true;
+                      m_pollTimer->stop();
+                  }
+              });
+}
+
+bool BusFlagWatch::declaresAnnouncement(const QString &introspection, const QString &interface,
+                                        const QString &name, Announcement kind)
+{
+    // A property's EmitsChangedSignal annotation, else its interface's:
+    // "true" (the default) and "invalidates" both send PropertiesChanged.
+    static const QString EmitsChanged = QStringLiteral("org.freedesktop.DBus.Property.EmitsChangedSignal");
+    const QLatin1String wantedElement(kind == Announcement::Property ? "property" : "signal");
+    auto isMember = [](QStringView element) {
+        return element == QLatin1String("property") || element == QLatin1String("signal")
+               || element == QLatin1String("method");
+    };
+    QXmlStreamReader xml(introspection);
+    bool inInterface = false;
+    bool inMember = false;
+    bool inWanted = false;
+    bool found = false;
+    QString interfaceEmits;
+    QString memberEmits;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QStringView element = xml.name();
+        if (token == QXmlStreamReader::StartElement) {
+            const QString elementName = xml.attributes().value(QLatin1String("name")).toString();
+            if (element == QLatin1String("interface")) {
+                inInterface = elementName == interface;
+            } else if (inInterface && isMember(element)) {
+                inMember = true;
+                inWanted = element == wantedElement && elementName == name;
+                found = found || inWanted;
+            } else if (inInterface && element == QLatin1String("annotation") && elementName == EmitsChanged) {
+                const QString value = xml.attributes().value(QLatin1String("value")).toString();
+                if (inWanted)
+                    memberEmits = value;
+                else if (!inMember)
+                    interfaceEmits = value;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (element == QLatin1String("interface")) {
+                inInterface = false;
+            } else if (isMember(element)) {
+                inMember = false;
+                inWanted = false;
+            }
+        }
+    }
+    if (!found || xml.hasError())
+        return false;
+    if (kind == Announcement::Signal)
+        return true;
+    const QString emits = memberEmits.isEmpty() ? interfaceEmits : memberEmits;
+    return emits.isEmpty() || emits == QLatin1String("true") || emits == QLatin1String("invalidates");
 }
 
 bool BusFlagWatch::acceptSignal(const QDBusMessage &signal)

@@ -22,9 +22,10 @@ class QTimer;
 // auto-start off, and a name nobody owns costs nothing until
 // NameOwnerChanged says someone took it. A signal counts only when its
 // sender is the name's current owner, so another program on the bus cannot
-// claim the screen is locked. Where the owner never sends a signal, the
-// state is read again every few seconds; once it has sent one, it is
-// trusted to send the next.
+// claim the screen is locked. A service whose description (Introspect)
+// declares the signal that announces the state is trusted to send it; from
+// one that does not, the state is read again every few seconds until it
+// has sent one.
 class BusFlagWatch : public QObject
 {
     Q_OBJECT
@@ -61,6 +62,8 @@ protected:
     // report() or reportMissing(); the base calls it when an owner appears
     // and at each poll.
     virtual void read() = 0;
+    // An owner has appeared (called before the first read()).
+    virtual void ownerAppeared() {}
     // The owner has gone (or changed): forget what was learnt of it.
     virtual void forgetOwner() {}
 
@@ -75,6 +78,15 @@ protected:
     // The owner does not have the state (an older server, another desktop's
     // screen saver): unavailable until the next owner.
     void reportMissing();
+
+    // Asks the owner's description of the object whether it announces the
+    // state: a property that emits PropertiesChanged (as properties do unless
+    // annotated otherwise), or a signal it declares. If so, polling stops.
+    enum class Announcement { Property, Signal };
+    void checkAnnouncement(const QString &path, const QString &interface, const QString &name,
+                           Announcement kind);
+    static bool declaresAnnouncement(const QString &introspection, const QString &interface,
+                                     const QString &name, Announcement kind);
 
     // Whether a signal comes from the name's current owner. A signal that
     // does also tells that the owner sends signals, so polling stops.
@@ -109,6 +121,7 @@ private:
     // Counts owners, so that an answer from a former one is dropped.
     quint64 m_ownerGeneration = 0;
     bool m_ownerKnown = false;
+    // The owner has sent a signal, or declared that it sends them.
     bool m_signalSeen = false;
     bool m_available = false;
     bool m_value = false;

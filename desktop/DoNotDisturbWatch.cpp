@@ -42,6 +42,11 @@ public:
     }
 
 protected:
+    void ownerAppeared() override
+    {
+        checkAnnouncement(NotificationsPath, NotificationsService, InhibitedProperty, Announcement::Property);
+    }
+
     void read() override
     {
         callOwner(NotificationsPath, PropertiesInterface, QStringLiteral("Get"),

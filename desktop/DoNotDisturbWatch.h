@@ -15,7 +15,8 @@ class QDBusConnection;
 // The server is followed on the session bus as it comes and goes; nothing
 // here starts a bus or a server, and start-up never waits for one. Changes
 // come from the server's PropertiesChanged signal, or, from a server that
-// has never sent one, from reading the property again every few seconds.
+// neither declares the signal nor has sent one, from reading the property
+// again every few seconds.
 // GNOME's setting reports its changes through GLib's main loop, which Qt's
 // event loop runs.
 class DoNotDisturbWatch : public QObject

@@ -62,12 +62,10 @@ protected:
 private Q_SLOTS:
     void onActiveChanged(const QDBusMessage &signal)
     {
-        bool active = false;
         const QVariantList arguments = signal.arguments();
         if (arguments.isEmpty() || arguments.constFirst().userType() != QMetaType::Bool || !acceptSignal(signal))
             return;
-        active = arguments.constFirst().toBool();
-        report(active);
+        report(arguments.constFirst().toBool());
     }
 
 private:
@@ -77,6 +75,9 @@ private:
                   [this, pathIndex](const QDBusMessage &reply) {
                       bool active = false;
                       if (boolReply(reply, &active)) {
+                          if (m_pathIndex < 0)
+                              checkAnnouncement(ScreenSaverPaths.at(pathIndex), ScreenSaverInterface,
+                                                QStringLiteral("ActiveChanged"), Announcement::Signal);
                           m_pathIndex = pathIndex;
                           report(active);
                       } else if (m_pathIndex < 0 && pathIndex + 1 < ScreenSaverPaths.size()) {
@@ -166,6 +167,7 @@ private:
         if (path.isEmpty())
             return false;
         setSessionPath(path);
+        checkAnnouncement(path, LoginSessionInterface, LockedHintProperty, Announcement::Property);
         readHint();
         return true;
     }

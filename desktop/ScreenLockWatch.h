@@ -13,7 +13,8 @@ class QDBusConnection;
 // Both services are followed as they come and go; nothing here starts a bus
 // or a service, and start-up never waits for one. Changes come from the
 // services' signals (ActiveChanged, PropertiesChanged), or, from a service
-// that has never sent one, from asking again every few seconds.
+// that neither declares its signal nor has sent one, from asking again
+// every few seconds.
 class ScreenLockWatch : public QObject
 {
     Q_OBJECT

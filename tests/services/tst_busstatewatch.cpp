@@ -12,6 +12,7 @@
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -117,6 +118,14 @@ public:
         }
     }
 
+    // What the service says of its objects when asked (Introspect); by
+    // default nothing.
+    void describe(const QString &introspection)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_introspection = introspection;
+    }
+
     // Calls that read the state, and calls of any kind.
     int reads() const { return m_reads; }
     int calls() const { return m_calls; }
@@ -157,6 +166,11 @@ private:
     QDBusMessage answer(const QDBusMessage &message)
     {
         const QVariantList arguments = message.arguments();
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
+            const QMutexLocker lock(&m_mutex);
+            if (!m_introspection.isEmpty())
+                return message.createReply(m_introspection);
+        }
         switch (m_source) {
         case Source::Notifications:
             if (isPropertyGet(message, NotificationsPath, NotificationsInterface, QStringLiteral("Inhibited")))
@@ -202,6 +216,8 @@ private:
     std::atomic<bool> m_hasState{true};
     std::atomic<int> m_reads{0};
     std::atomic<int> m_calls{0};
+    QMutex m_mutex;
+    QString m_introspection;
 };
 
 // Has the event loop take in every message the bus had passed to the
@@ -444,6 +460,8 @@ private Q_SLOTS:
     void ignoresSignalsFromOthers();
     void pollsSilentServiceUntilItSignals_data() { addSources(); }
     void pollsSilentServiceUntilItSignals();
+    void declaredSignalsAreTrusted_data();
+    void declaredSignalsAreTrusted();
     void serviceWithoutStateIsUnavailable_data() { addSources(); }
     void serviceWithoutStateIsUnavailable();
     void noServiceMeansNoCalls();
@@ -593,6 +611,93 @@ void tst_BusStateWatch::pollsSilentServiceUntilItSignals()
     QTest::qWait(QuietMs);
     QVERIFY2(scene.service.reads() <= readsAfterSignal + 1,
              qPrintable(QStringLiteral("%1 reads after the signal").arg(scene.service.reads() - readsAfterSignal)));
+}
+
+void tst_BusStateWatch::declaredSignalsAreTrusted_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QString>("introspection");
+    QTest::addColumn<bool>("polled");
+
+    // An object's description: the interface's members, after another
+    // interface's.
+    auto node = [](const QString &interface, const QString &members) {
+        return QStringLiteral("<node><interface name=\"org.freedesktop.DBus.Peer\"><method name=\"Ping\"/></interface>"
+                              "<interface name=\"%1\">%2</interface></node>")
+            .arg(interface, members);
+    };
+    // Whether a property sends PropertiesChanged, where an annotation says.
+    auto emits = [](const QString &value) {
+        return QStringLiteral("<annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"%1\"/>")
+            .arg(value);
+    };
+    auto property = [](const QString &name, const QString &annotations = QString()) {
+        return QStringLiteral("<property name=\"%1\" type=\"b\" access=\"read\">%2</property>").arg(name, annotations);
+    };
+    const QString notifications = QStringLiteral("org.freedesktop.Notifications");
+    const QString inhibited = QStringLiteral("Inhibited");
+
+    // A property sends PropertiesChanged unless its description says not.
+    QTest::newRow("property") << Source::Notifications << node(notifications, property(inhibited)) << false;
+    QTest::newRow("property, emits true")
+        << Source::Notifications << node(notifications, property(inhibited, emits(QStringLiteral("true")))) << false;
+    QTest::newRow("property, emits invalidates")
+        << Source::Notifications << node(notifications, property(inhibited, emits(QStringLiteral("invalidates"))))
+        << false;
+    QTest::newRow("property, emits false")
+        << Source::Notifications << node(notifications, property(inhibited, emits(QStringLiteral("false")))) << true;
+    QTest::newRow("interface, emits const")
+        << Source::Notifications << node(notifications, emits(QStringLiteral("const")) + property(inhibited)) << true;
+    QTest::newRow("interface false, property true")
+        << Source::Notifications
+        << node(notifications, emits(QStringLiteral("false")) + property(inhibited, emits(QStringLiteral("true"))))
+        << false;
+    QTest::newRow("another property emits false")
+        << Source::Notifications
+        << node(notifications, property(QStringLiteral("Other"), emits(QStringLiteral("false"))) + property(inhibited))
+        << false;
+    QTest::newRow("property of another interface")
+        << Source::Notifications << node(QStringLiteral("org.example.Other"), property(inhibited)) << true;
+    QTest::newRow("not described") << Source::Notifications << node(notifications, QString()) << true;
+    QTest::newRow("not valid") << Source::Notifications << QStringLiteral("<node><interface name=") << true;
+
+    // The screen saver's signal, where it declares it.
+    const QString screenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
+    const QString getActive = QStringLiteral(R"(<method name="GetActive"><arg type="b" direction="out"/></method>)");
+    QTest::newRow("screen saver signal")
+        << Source::ScreenSaver
+        << node(screenSaver, getActive + QStringLiteral(R"(<signal name="ActiveChanged"><arg type="b"/></signal>)"))
+        << false;
+    QTest::newRow("screen saver without signal") << Source::ScreenSaver << node(screenSaver, getActive) << true;
+
+    QTest::newRow("logind session")
+        << Source::LoginByProcess
+        << node(QStringLiteral("org.freedesktop.login1.Session"), property(QStringLiteral("LockedHint"))) << false;
+}
+
+void tst_BusStateWatch::declaredSignalsAreTrusted()
+{
+    QFETCH(Source, source);
+    QFETCH(QString, introspection);
+    QFETCH(bool, polled);
+    START_SCENE(scene, source);
+    scene.service.describe(introspection);
+    QVERIFY(scene.service.appear());
+    WatchUnderTest &watch = scene.startWatch();
+    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+    const int reads = scene.service.reads();
+    QTest::qWait(QuietMs);
+    const int readsSince = scene.service.reads() - reads;
+    // The description may come after the first answer: one more question
+    // may be on its way by then. Polling asks many times over.
+    if (polled)
+        QVERIFY2(readsSince > 2, qPrintable(QString::number(readsSince)));
+    else
+        QVERIFY2(readsSince <= 1, qPrintable(QString::number(readsSince)));
+
+    // Either way the watcher follows the service's signal.
+    scene.service.setValue(true, true);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.state(), TimeoutMs);
 }
 
 void tst_BusStateWatch::serviceWithoutStateIsUnavailable()
