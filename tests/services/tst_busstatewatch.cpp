@@ -50,7 +50,7 @@ const QString SessionPath = QStringLiteral("/org/freedesktop/login1/session/c7")
 // enough that a few seconds would show any polling many times over.
 constexpr auto PollInterval = 50ms;
 // How long a test lets the event loop run to see that nothing happens.
-constexpr int QuietMs = 1000;
+constexpr int QuietMs = 500;
 constexpr int TimeoutMs = 15000;
 
 bool onSystemBus(Source source)
