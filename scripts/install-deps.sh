@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core
   # translations: lupdate/lrelease and their CMake functions, and Qt's own German texts
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  # GSettings (GIO), for GNOME's switch for notification banners
+  libglib2.0-dev
   # the accessibility test turns Qt's accessibility on as a screen reader would (Qt's platform API)
   qt6-base-private-dev
   # the real program on a virtual desktop
