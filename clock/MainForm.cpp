@@ -93,8 +93,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     connect(m_aboutButton, &QToolButton::clicked, this,
             MessageBox::reportingErrors(this, &TMain_Form::SpeedButton3Click));
 
-    // The window is its control panel and nothing more.
-    setFixedSize(PA_Controls->size());
+    fitButtonsToTexts();
 
     createMenuAndTrayIcon();
     createPreferenceComponents();
@@ -119,6 +118,30 @@ TMain_Form::TMain_Form(QWidget *parent)
 TMain_Form::~TMain_Form()
 {
     FormDestroy();
+}
+
+// Setup and About keep their designed width of 33 pixels unless a text needs
+// more (a translation, a larger stored font): both then widen alike, and the
+// value above and the window with them, so that no word is cut.
+void TMain_Form::fitButtonsToTexts()
+{
+    if (!m_setupButton || !m_aboutButton)
+        return;
+    constexpr int DesignedButtonWidth = 33;
+    constexpr int TextMargin = 4;
+    int buttonWidth = DesignedButtonWidth;
+    for (const QToolButton *button : {m_setupButton, m_aboutButton}) {
+        const int textWidth = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        buttonWidth = qMax(buttonWidth, textWidth + TextMargin);
+    }
+    const int width = 2 * buttonWidth + 4;
+    PA_Controls->resize(width, PA_Controls->height());
+    IndicatorGB->resize(width, IndicatorGB->height());
+    IndicatorLB->resize(width - 6, IndicatorLB->height());
+    m_setupButton->setGeometry(1, 34, buttonWidth, 15);
+    m_aboutButton->setGeometry(buttonWidth + 3, 34, buttonWidth, 15);
+    // The window is its control panel and nothing more.
+    setFixedSize(PA_Controls->size());
 }
 
 void TMain_Form::createMenuAndTrayIcon()

@@ -154,6 +154,7 @@ private:
     // begins or ends, also when it ends by itself.
     void showPauseState();
     void followWindowIcon();
+    void fitButtonsToTexts();
     void showPauseAtOnce();
 
     // The clock window's place and font in section "Clock".

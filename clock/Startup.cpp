@@ -6,6 +6,7 @@
 
 #include "about/AboutBox.h"
 #include "desktop/Application.h"
+#include "desktop/ContrastStyle.h"
 #include "desktop/ErrorReportingApplication.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -71,6 +72,9 @@ int runRestiqAlarm(int argc, char *argv[])
     // A program error raised inside any handler is shown in the error box
     // and the program goes on; the event loop never sees an exception.
     ErrorReportingApplication app(argc, argv);
+    // Check boxes and radio buttons that stay visible in a dark colour
+    // scheme from the desktop.
+    ContrastStyle::install();
     // The user's language for every text from here on, the first message
     // included; the date-time formats set above stay as they are.
     Translations::install(app);

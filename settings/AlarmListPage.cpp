@@ -1,6 +1,7 @@
 #include "AlarmListPage.h"
 
 #include "AlarmListBox.h"
+#include "FittingButton.h"
 #include "SpinEdit.h"
 
 #include "alarm/AlarmList.h"
@@ -24,12 +25,11 @@ namespace {
 
 QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new FittingButton(text, 66, parent);
     button->setObjectName(name);
     // Enter must not press a button the user never chose: a dialog would
     // otherwise make the first button its default.
     button->setAutoDefault(false);
-    button->setFixedWidth(66);
     return button;
 }
 
@@ -60,6 +60,8 @@ QCheckBox *makeCheckBox(const QString &name, const QString &text, QWidget *paren
 {
     auto *check = new QCheckBox(text, parent);
     check->setObjectName(name);
+    // Never narrower than its text: the options' columns give way to it.
+    check->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return check;
 }
 
@@ -181,7 +183,10 @@ QWidget *AlarmListPage::createOptionsBox()
     // is completed for showing.
     m_snoozeLabel = new QLabel(tr("S&nooze:"), statusBox);
     m_snoozeLabel->setObjectName(QStringLiteral("LB_SnoozeMinutes"));
+    m_snoozeLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_snoozeRow = new QHBoxLayout;
+    // The label's last letter stands clear of the field it names.
+    m_snoozeRow->setSpacing(6);
     m_snoozeRow->addWidget(m_snoozeLabel);
     m_snoozeRow->addWidget(new QLabel(tr("min"), statusBox));
     m_snoozeRow->addStretch(1);
@@ -195,7 +200,9 @@ QWidget *AlarmListPage::createOptionsBox()
                            static_cast<QGroupBox *>(m_windowCaptionGroup), statusBox}) {
         box->layout()->setContentsMargins(2, 2, 0, 2);
         box->layout()->setSpacing(2);
-        optionsLayout->addWidget(box, 1);
+        // The options' column takes what its texts and the snooze field
+        // need, the caption modes' columns share the rest.
+        optionsLayout->addWidget(box, box == statusBox ? 0 : 1);
     }
     return optionsBox;
 }

@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>&amp;Revert</source>
-        <translation>&amp;Zurück</translation>
+        <translation>&amp;Verwerfen</translation>
     </message>
     <message>
         <source>S&amp;tart</source>
@@ -265,7 +265,7 @@
     </message>
     <message>
         <source>Alarm &amp;In Front</source>
-        <translation>Alarm im &amp;Vordergrund</translation>
+        <translation>Im &amp;Vordergrund</translation>
     </message>
     <message>
         <source>A&amp;gressive</source>
@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>S&amp;nooze:</source>
-        <translation>Schlummer&amp;n:</translation>
+        <translation>Schlummer&amp;n</translation>
     </message>
     <message>
         <source>min</source>
@@ -726,7 +726,7 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
     </message>
     <message>
         <source>Setup</source>
-        <translation>Setup</translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>Change Alarm settings and application options</source>
