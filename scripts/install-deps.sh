@@ -21,6 +21,8 @@ packages=(
   xvfb icewm xdotool wmctrl x11-utils imagemagick dbus
   # a window of another program to make full screen
   xterm
+  # two monitors on the virtual screen
+  x11-xserver-utils
   # other desktops: XFCE's window manager and panel (a StatusNotifierItem tray), a Wayland
   # compositor with and without XWayland, and the tools that watch the program on them
   xfwm4 xfce4-panel weston xwayland dbus-bin strace
