@@ -47,7 +47,7 @@ bool hasScreenSaverExtension(xcb_connection_t *connection)
 } // namespace
 
 IdleTime::IdleTime(QObject *parent)
-    : IdleTime(QDBusConnection::sessionBus(), parent)
+    : QObject(parent)
 {
 }
 
@@ -57,13 +57,20 @@ IdleTime::IdleTime(const QDBusConnection &sessionBus, QObject *parent)
 {
 }
 
+QDBusConnection &IdleTime::bus() const
+{
+    if (!m_bus)
+        m_bus = QDBusConnection::sessionBus();
+    return *m_bus;
+}
+
 IdleTime::Source IdleTime::source() const
 {
     if (m_sourceFound)
         return m_source;
     m_sourceFound = true;
-    if (m_bus.isConnected() && m_bus.interface()
-        && m_bus.interface()->isServiceRegistered(MutterService).value()) {
+    if (bus().isConnected() && bus().interface()
+        && bus().interface()->isServiceRegistered(MutterService).value()) {
         m_source = Source::Mutter;
     } else if (xcb_connection_t *connection = x11Connection(); connection && hasScreenSaverExtension(connection)) {
         m_source = Source::ScreenSaverExtension;
@@ -75,7 +82,7 @@ qint64 IdleTime::idleMSecs() const
 {
     switch (source()) {
     case Source::Mutter: {
-        const QDBusMessage reply = m_bus.call(
+        const QDBusMessage reply = bus().call(
             QDBusMessage::createMethodCall(MutterService, MutterPath, MutterService, QStringLiteral("GetIdletime")),
             QDBus::Block, BusTimeoutMSecs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <optional>
+
 // How long the user has not touched the keyboard or the mouse. GNOME's
 // compositor tells it on the session bus (org.gnome.Mutter.IdleMonitor), for
 // its Wayland sessions too, where the X server of XWayland sees only the
@@ -13,7 +15,8 @@ class IdleTime final : public QObject
     Q_OBJECT
 
 public:
-    // The session bus, and the X display the program runs on.
+    // The session bus (connected at the first question), and the X display
+    // the program runs on.
     explicit IdleTime(QObject *parent = nullptr);
     IdleTime(const QDBusConnection &sessionBus, QObject *parent);
 
@@ -29,7 +32,9 @@ public:
     static constexpr int BusTimeoutMSecs = 500;
 
 private:
-    QDBusConnection m_bus;
+    QDBusConnection &bus() const;
+
+    mutable std::optional<QDBusConnection> m_bus;
     mutable bool m_sourceFound = false;
     mutable Source m_source = Source::None;
 };
