@@ -234,6 +234,26 @@ TDateTime TMain_Form::pausedUntil() const
     return engine() ? engine()->pausedUntil() : 0;
 }
 
+std::optional<HoldReason> TMain_Form::heldBy() const
+{
+    if (!engine() || isPaused())
+        return std::nullopt;
+    return engine()->heldBy();
+}
+
+QString TMain_Form::heldText(HoldReason reason)
+{
+    switch (reason) {
+    case HoldReason::FullScreen:
+        return tr("Held: full screen");
+    case HoldReason::DoNotDisturb:
+        return tr("Held: do not disturb");
+    case HoldReason::ScreenLocked:
+        return tr("Held: screen locked");
+    }
+    return QString();
+}
+
 void TMain_Form::setAlarmForm(TAlarm_Form *alarmForm)
 {
     m_alarmForm = alarmForm;
@@ -271,6 +291,10 @@ QString TMain_Form::CaptionText(int mode) const
     // no alarm comes before the pause ends.
     if ((mode == 2 || mode == 3) && isPaused())
         return tr("Paused");
+    // An alarm that fell due waits for the desktop: its time has passed, and
+    // the time left would say nothing.
+    if ((mode == 2 || mode == 3) && heldBy())
+        return tr("Held");
     switch (mode) {
     case 0:
         return programName();
@@ -337,7 +361,8 @@ void TMain_Form::TM_ClockTimer()
     // A pause that has run out ends here, also after the computer slept
     // through its end.
     const bool paused = isPaused();
-    if (paused != m_showsPause)
+    const std::optional<HoldReason> held = heldBy();
+    if (paused != m_showsPause || held != m_showsHold)
         showPauseState();
 
     const int windowMode = windowCaptionMode();
@@ -347,6 +372,8 @@ void TMain_Form::TM_ClockTimer()
     const int taskbarMode = taskbarCaptionMode();
     if (paused && !CaptionTitle(taskbarMode).isEmpty())
         Application::instance().setTitle(pausedUntilText());
+    else if (held && !CaptionTitle(taskbarMode).isEmpty())
+        Application::instance().setTitle(heldText(*held));
     else
         Application::instance().setTitle(CaptionText(taskbarMode));
 
@@ -515,13 +542,14 @@ void TMain_Form::showPauseAtOnce()
 void TMain_Form::showPauseState()
 {
     m_showsPause = isPaused();
+    m_showsHold = heldBy();
     Resume1->setEnabled(m_showsPause);
     if (m_showsPause) {
         TI_Icon->setIcon(TKwTrayIcon::greyed(m_trayIcon));
         TI_Icon->setHint(pausedUntilText());
     } else {
         TI_Icon->setIcon(m_trayIcon);
-        TI_Icon->setHint(programName());
+        TI_Icon->setHint(m_showsHold ? heldText(*m_showsHold) : programName());
     }
 }
 

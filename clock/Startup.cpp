@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "AlarmForm.h"
+#include "DesktopHoldSources.h"
 #include "MainForm.h"
 #include "ProgramName.h"
 
@@ -141,9 +142,15 @@ int runRestiqAlarm(int argc, char *argv[])
     Application::instance().setMainWindow(mainForm.get());
     Application::instance().setTitle(programName());
 
+    // What the desktop says about the user's moment (a full-screen window,
+    // silenced notifications, a locked screen, time away) is asked by the
+    // engine as long as the dialog that holds it lives: made before it, it
+    // goes after it.
+    DesktopHoldSources holdSources;
     auto settings = std::make_unique<TSettings>(mainForm->Kw_IniFile);
     settings->setAttribute(Qt::WA_QuitOnClose, false);
     settings->engine().watchFrom(startedAt, startedElapsed);
+    holdSources.attachTo(settings->engine());
     mainForm->setSettings(settings.get());
 
     std::unique_ptr<TAlarm_Form> alarmForm;

@@ -16,5 +16,12 @@ WindowId idOf(const QWidget *window);
 // Asks the window system to make the window the foreground window.
 void activate(WindowId window);
 void activate(QWidget *window);
+// Whether the window is shown full screen (_NET_WM_STATE_FULLSCREEN); false
+// where the window system does not say.
+bool isFullScreen(WindowId window);
+// Whether the window is one of the program's own top-level windows.
+bool isOwn(WindowId window);
+// Whether the window system tells the active window and its state: X11.
+bool canTellFullScreen();
 
 } // namespace Foreground

@@ -1,4 +1,5 @@
 #include "desktop/SingleInstance.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -90,70 +91,6 @@ int runSquatter(const QString &busName)
     std::fflush(stdout);
     return app.exec();
 }
-
-// A session bus of the test's own, named in DBUS_SESSION_BUS_ADDRESS while
-// it lives (children started meanwhile inherit it). A bus shared between
-// users lets every user connect, as a bus for the whole machine would.
-class PrivateSessionBus
-{
-public:
-    enum class Users { One, All };
-
-    explicit PrivateSessionBus(Users users = Users::One)
-    {
-        m_previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
-        if (users == Users::All) {
-            QFile config(m_configFolder.filePath(QStringLiteral("bus.conf")));
-            if (!m_configFolder.isValid() || !config.open(QIODevice::WriteOnly))
-                return;
-            // Every user may connect; the rest as a session bus has it.
-            config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                         "<busconfig>\n"
-                         "  <type>session</type>\n"
-                         "  <listen>unix:tmpdir=/tmp</listen>\n"
-                         "  <auth>EXTERNAL</auth>\n"
-                         "  <policy context=\"default\">\n"
-                         "    <allow user=\"*\"/>\n"
-                         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                         "    <allow eavesdrop=\"true\"/>\n"
-                         "    <allow own=\"*\"/>\n"
-                         "  </policy>\n"
-                         "</busconfig>\n");
-            config.close();
-            arguments << QStringLiteral("--config-file=") + config.fileName();
-        } else {
-            arguments << QStringLiteral("--session");
-        }
-        m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
-        if (!m_daemon.waitForStarted())
-            return;
-        QDeadlineTimer deadline(10000);
-        while (!m_daemon.canReadLine() && !deadline.hasExpired())
-            m_daemon.waitForReadyRead(100);
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        if (!m_address.isEmpty())
-            qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-    }
-    ~PrivateSessionBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("test"));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_previous);
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    bool isRunning() const { return !m_address.isEmpty(); }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, QStringLiteral("test")); }
-
-private:
-    QTemporaryDir m_configFolder;
-    QProcess m_daemon;
-    QString m_address;
-    QByteArray m_previous;
-};
 
 // XDG_RUNTIME_DIR as a test sets it, and as it was before once this ends.
 class RuntimeFolderVariable
