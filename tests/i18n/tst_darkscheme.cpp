@@ -161,7 +161,9 @@ void TestDarkScheme::boxesStandOutFromTheWindow()
         const QImage image = dialog.grab().toImage();
         const QRgb window = dialog.palette().color(QPalette::Window).rgb();
         const auto checkButtons = [&](auto *button, QStyle::SubElement indicator) {
-            if (!button->isVisible())
+            // A disabled control is drawn faint on purpose, to say so (here:
+            // the away option, with no idle time to be had offscreen).
+            if (!button->isVisible() || !button->isEnabled())
                 return;
             QStyleOptionButton option;
             option.initFrom(button);
