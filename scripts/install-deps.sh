@@ -17,6 +17,8 @@ packages=(
   qt6-base-private-dev
   # the real program on a virtual desktop
   xvfb icewm xdotool wmctrl x11-utils imagemagick dbus
+  # a full-screen window in front of the alarm pop-up
+  xterm
   # other desktops: XFCE's window manager and panel (a StatusNotifierItem tray), a Wayland
   # compositor with and without XWayland, and the tools that watch the program on them
   xfwm4 xfce4-panel weston xwayland dbus-bin strace

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 // A desktop notification server for tests: owns org.freedesktop.Notifications
 // on the bus it is given, records every Notify and CloseNotification call,
 // and sends the server's signals when a test says so. It can hold its answer
@@ -79,6 +81,9 @@ public:
     // The ids given, in the order of the notices.
     QList<uint> ids;
     QList<uint> closedIds;
+    // Told of each call as it is recorded.
+    std::function<void()> notified;
+    std::function<void()> closed;
 
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
@@ -89,14 +94,20 @@ public Q_SLOTS:
             setDelayedReply(true);
             m_held.append(message());
             ids.append(m_lastId + uint(m_held.size()));
+            if (notified)
+                notified();
             return 0;
         }
         ids.append(++m_lastId);
+        if (notified)
+            notified();
         return m_lastId;
     }
     void CloseNotification(uint id)
     {
         closedIds.append(id);
+        if (closed)
+            closed();
     }
     QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
 
