@@ -3,6 +3,8 @@
 #include "Maker.h"
 #include "VersionInfoResource.h"
 
+#include "desktop/ContrastStyle.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -93,7 +95,11 @@ TFR_About::TFR_About(QWidget *parent)
     QWidget *Panel4 = plainPanel(this, QStringLiteral("Panel4"), QRect(0, 0, clientSize.width(), 57));
     QWidget *Panel6 = sunkenWhitePanel(Panel4, QStringLiteral("Panel5"), QStringLiteral("Panel6"));
     Image2 = pictureFilling(Panel6, QStringLiteral("Image2"));
-    LB_Version = colouredLabel(Panel6, QStringLiteral("LB_Version"), Qt::red, Qt::AlignRight);
+    // Red as designed, a shade darker: pure red on the white panel is a
+    // little too faint for small text.
+    LB_Version = colouredLabel(Panel6, QStringLiteral("LB_Version"),
+                               ContrastStyle::readableOn(Qt::red, Panel6->palette().color(QPalette::Window)),
+                               Qt::AlignRight);
     LB_Version->setText(QStringLiteral("vX.y"));
     placeVersionLabel(QRect(312, 32, 21, 13));
 
@@ -116,7 +122,9 @@ TFR_About::TFR_About(QWidget *parent)
     Image1->setAccessibleName(tr("%1 logo").arg(QStringLiteral(RESTIQ_MAKER)));
 
     // Plain text: the lines tell where to reach the maker, they open nothing.
-    const QColor contactColour(Qt::blue);
+    // Blue as designed, made lighter where a dark colour scheme would swallow
+    // it.
+    const QColor contactColour = ContrastStyle::readableOn(Qt::blue, Panel3->palette().color(QPalette::Window));
     Label2 = colouredLabel(Panel3, QStringLiteral("Label2"), contactColour, Qt::AlignHCenter);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setText(QStringLiteral(RESTIQ_HOMEPAGE));

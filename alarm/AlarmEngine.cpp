@@ -3,8 +3,11 @@
 #include "AlarmList.h"
 #include "AlarmOptions.h"
 #include "AlarmSetting.h"
+#include "IdleTimeSource.h"
 
 #include "platform/Clock.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +99,7 @@ void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
             // Not due yet at the last look (due is strictly after): it fell
             // due since.
             if (due >= m_lastLook) {
-                fellDue.push_back({alarm, due, int(row)});
+                fellDue.push_back({alarm, due, int(row), alarm->isArmedForTest()});
                 continue;
             }
             moveOn(*alarm, now, int(row));
@@ -118,6 +121,9 @@ void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
         if (paused || presentsNothing(*firing.alarm)) {
             fireSilently(*firing.alarm, firing.row);
             consider(firing.alarm);
+        } else if (userIsAway(*firing.alarm)) {
+            skipWhileAway(firing);
+            consider(firing.alarm);
         } else {
             queue(firing);
         }
@@ -128,6 +134,9 @@ void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
 
     if (!m_waiting.empty())
         dropStaleWaiting(now);
+    // The hold sources are asked only while something waits: a source that
+    // has to look at the desktop looks only when it matters.
+    m_heldBy = m_open || m_waiting.empty() ? std::nullopt : activeHold();
     if (m_open)
         m_nextAlarm = m_open;
     else if (!m_waiting.empty())
@@ -190,23 +199,33 @@ TAlarmSetting *AlarmEngine::openFiring()
     if (m_open)
         return nullptr;
     dropStaleWaiting(DateTime::Now());
-    bool silenced = false;
-    while (!m_waiting.empty()) {
-        const Firing firing = m_waiting.front();
-        m_waiting.erase(m_waiting.begin());
-        m_waitingAlarms.erase(firing.alarm);
-        if (m_pause.isPaused()) {
-            fireSilently(*firing.alarm, firing.row);
-            silenced = true;
-            continue;
-        }
-        m_open = firing.alarm;
-        m_nextAlarm = m_open;
-        return m_open;
+    if (m_waiting.empty()) {
+        m_heldBy.reset();
+        return nullptr;
     }
-    if (silenced)
+    // A pause wins over a hold: what waits moves on silently, also what a
+    // hold that has just ended kept waiting.
+    if (m_pause.isPaused()) {
+        const std::vector<Firing> silenced = std::exchange(m_waiting, {});
+        m_waitingAlarms.clear();
+        for (const Firing &firing : silenced)
+            fireSilently(*firing.alarm, firing.row);
         FindNextAlarm();
-    return nullptr;
+        return nullptr;
+    }
+    m_heldBy = activeHold();
+    auto next = m_waiting.begin();
+    // The user testing an alarm wants to see it now.
+    if (m_heldBy)
+        next = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Firing &firing) { return firing.test; });
+    if (next == m_waiting.end())
+        return nullptr;
+    m_open = next->alarm;
+    m_waitingAlarms.erase(m_open);
+    m_waiting.erase(next);
+    m_nextAlarm = m_open;
+    m_heldBy.reset();
+    return m_open;
 }
 
 void AlarmEngine::closeFiring(Closed how)
@@ -252,6 +271,53 @@ void AlarmEngine::watchFrom(TDateTime startedAt, qint64 startedElapsed)
         if (duringStart < now && duringStart < alarm->NextDue)
             alarm->NextDue = duringStart;
     }
+}
+
+void AlarmEngine::setHoldSource(HoldReason reason, HoldSource *source)
+{
+    m_holdSources[std::size_t(reason)] = source;
+}
+
+void AlarmEngine::setIdleTimeSource(const IdleTimeSource *source)
+{
+    m_idleTime = source;
+}
+
+bool AlarmEngine::canTellWhenAway() const
+{
+    return m_idleTime && m_idleTime->isAvailable();
+}
+
+std::optional<HoldReason> AlarmEngine::activeHold() const
+{
+    for (const HoldReason reason : {HoldReason::ScreenLocked, HoldReason::DoNotDisturb, HoldReason::FullScreen}) {
+        const bool allowed = reason == HoldReason::FullScreen ? m_options.holdWhenFullScreen()
+                                                              : m_options.followDoNotDisturb();
+        const HoldSource *source = m_holdSources[std::size_t(reason)];
+        if (allowed && source && source->isHolding())
+            return reason;
+    }
+    return std::nullopt;
+}
+
+bool AlarmEngine::userIsAway(const TAlarmSetting &alarm) const
+{
+    const int minutes = m_options.skipWhenAwayMinutes();
+    if (minutes <= 0 || !alarm.Repeating || alarm.isArmedForTest() || !m_idleTime)
+        return false;
+    return m_idleTime->idleMSecs() >= qint64(minutes) * 60 * 1000;
+}
+
+void AlarmEngine::skipWhileAway(const Firing &firing)
+{
+    // The program's record of what it did not show: a user who wonders why
+    // no reminder came finds the answer in its output.
+    qInfo().noquote() << QStringLiteral("Skipped the alarm \"%1\" due at %2: no input for %3 minutes or more")
+                             .arg(firing.alarm->Message,
+                                  DateTime::toQDateTime(firing.due).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                             .arg(m_options.skipWhenAwayMinutes());
+    fireSilently(*firing.alarm, firing.row);
+    Q_EMIT skippedWhileAway(firing.alarm, firing.due);
 }
 
 void AlarmEngine::pauseFor(AlarmPause::Length length)

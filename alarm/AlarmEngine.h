@@ -1,17 +1,26 @@
 #pragma once
 
 #include "AlarmPause.h"
+#include "HoldSource.h"
 
 #include "platform/DateTime.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <array>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 class AlarmList;
 class AlarmOptions;
+class IdleTimeSource;
 class TAlarmSetting;
+
+// Why firings wait: the desktop's states the options let hold the alarms, in
+// the order they are named when more than one holds.
+enum class HoldReason { ScreenLocked, DoNotDisturb, FullScreen };
 
 // Every decision about when alarms fire, made in one place over the alarm
 // list and the options and driven by the program's clock: which alarm is
@@ -36,6 +45,16 @@ class TAlarmSetting;
 //    (unchecked, or never scheduled) moves on to its next firing unfired.
 //  - An alarm with neither sound nor pop-up fires without any sign: it moves
 //    on at once.
+//  - While a hold source holds (a full-screen window, silenced notifications,
+//    a locked screen, each as far as its option allows), what falls due
+//    waits and nothing opens; when the last hold ends, the firings that
+//    waited open one by one, in the order they fell due, however long they
+//    waited. A pause wins over a hold: what waits during a pause moves on
+//    silently. A firing already open stays open, and the dialog's Test is
+//    never held.
+//  - A repeating alarm that falls due after the user has been away (no
+//    input) for the options' minutes moves on as if it had fired, silently:
+//    the user has had the break. A one-time alarm fires, away or not.
 class AlarmEngine final : public QObject
 {
     Q_OBJECT
@@ -88,6 +107,18 @@ public:
     // one that came during the start.
     void watchFrom(TDateTime startedAt, qint64 startedElapsed);
 
+    // The sources that may hold the alarms, one per reason, and the one
+    // that tells how long the user has been away; none is owned, and nullptr
+    // (the default) means the desktop has none.
+    void setHoldSource(HoldReason reason, HoldSource *source);
+    void setIdleTimeSource(const IdleTimeSource *source);
+    // Why the firing that waits first is not opened; nothing when none waits,
+    // one is open, or nothing holds. As of the last look or opening.
+    std::optional<HoldReason> heldBy() const { return m_heldBy; }
+    // Whether the desktop tells how long the user has been away: without it
+    // the option to skip alarms while away does nothing.
+    bool canTellWhenAway() const;
+
     void pauseFor(AlarmPause::Length length);
     void resume();
     bool isPaused() const { return m_pause.isPaused(); }
@@ -103,6 +134,9 @@ Q_SIGNALS:
     // The alarm's next firing has moved on (it fired, a pause silenced it, it
     // was found overdue); its row's text in the list is renewed already.
     void rescheduled(TAlarmSetting *alarm);
+    // A repeating alarm fell due at `due` while the user was away, and moved
+    // on without a sign.
+    void skippedWhileAway(TAlarmSetting *alarm, TDateTime due);
 
 private:
     friend class AlarmEngineTestAccess;
@@ -112,6 +146,8 @@ private:
         TAlarmSetting *alarm = nullptr;
         TDateTime due = 0;
         int row = -1;
+        // The dialog's Test, which no hold keeps waiting.
+        bool test = false;
     };
 
     void lookAt(TDateTime now, qint64 elapsed);
@@ -126,6 +162,11 @@ private:
     // user, since it fell due.
     void dropStaleWaiting(TDateTime now);
     void forget(const TAlarmSetting *alarm);
+    // The first reason that holds the alarms now, asking only the sources
+    // whose option is on.
+    std::optional<HoldReason> activeHold() const;
+    bool userIsAway(const TAlarmSetting &alarm) const;
+    void skipWhileAway(const Firing &firing);
 
     AlarmList &m_alarms;
     const AlarmOptions &m_options;
@@ -134,6 +175,9 @@ private:
     std::unordered_set<const TAlarmSetting *> m_waitingAlarms;
     TAlarmSetting *m_open = nullptr;
     TAlarmSetting *m_nextAlarm = nullptr;
+    std::array<QPointer<HoldSource>, 3> m_holdSources;
+    const IdleTimeSource *m_idleTime = nullptr;
+    std::optional<HoldReason> m_heldBy;
     // When the alarms were last looked at, in local time and in the time the
     // program has been awake.
     TDateTime m_lastLook = 0;

@@ -43,3 +43,18 @@ void AlarmOptions::setSnoozeMinutes(int minutes)
 {
     assign(m_snoozeMinutes, qBound(FewestSnoozeMinutes, minutes, MostSnoozeMinutes));
 }
+
+void AlarmOptions::setHoldWhenFullScreen(bool hold)
+{
+    assign(m_holdWhenFullScreen, hold);
+}
+
+void AlarmOptions::setFollowDoNotDisturb(bool follow)
+{
+    assign(m_followDoNotDisturb, follow);
+}
+
+void AlarmOptions::setSkipWhenAwayMinutes(int minutes)
+{
+    assign(m_skipWhenAwayMinutes, qBound(0, minutes, MostAwayMinutes));
+}

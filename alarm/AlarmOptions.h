@@ -23,6 +23,8 @@ public:
     static constexpr int SnoozeMinutesAtStart = 5;
     static constexpr int FewestSnoozeMinutes = 1;
     static constexpr int MostSnoozeMinutes = 60;
+    // Skipping repeating alarms while the user is away: 0 is off.
+    static constexpr int MostAwayMinutes = 240;
 
     explicit AlarmOptions(QObject *parent = nullptr);
 
@@ -42,6 +44,19 @@ public:
     // How many minutes Snooze puts an alarm off, brought into its range.
     int snoozeMinutes() const { return m_snoozeMinutes; }
     void setSnoozeMinutes(int minutes);
+    // "Hold alarms during full screen": an alarm that falls due while the
+    // active window is full screen waits until it is not.
+    bool holdWhenFullScreen() const { return m_holdWhenFullScreen; }
+    void setHoldWhenFullScreen(bool hold);
+    // "Follow do not disturb": alarms wait while the desktop's notifications
+    // are silenced or the screen is locked.
+    bool followDoNotDisturb() const { return m_followDoNotDisturb; }
+    void setFollowDoNotDisturb(bool follow);
+    // "Skip break reminders while I am away": after that many minutes
+    // without input a repeating alarm moves on silently; 0 is off. Brought
+    // into 0..MostAwayMinutes.
+    int skipWhenAwayMinutes() const { return m_skipWhenAwayMinutes; }
+    void setSkipWhenAwayMinutes(int minutes);
 
 Q_SIGNALS:
     // One of the options has a new value, whoever set it.
@@ -57,4 +72,7 @@ private:
     bool m_agressive = false;
     bool m_minimizeToTray = true;
     int m_snoozeMinutes = SnoozeMinutesAtStart;
+    bool m_holdWhenFullScreen = true;
+    bool m_followDoNotDisturb = true;
+    int m_skipWhenAwayMinutes = 0;
 };

@@ -39,10 +39,28 @@ void TAlarmSetting::LoadPicture(const QString &name)
         return;
     PictureFile = name;
 
-    // A failed load keeps the picture we had; the store tells the user.
-    const PictureStore::Result picture = PictureStore::instance().load(name);
-    if (picture.loaded())
-        Bitmap = picture.picture;
+    // A file that is not there or is no picture keeps the picture we had;
+    // the store tells the user.
+    QString path;
+    if (PictureStore::instance().canOpen(name, path)) {
+        m_picturePath = path;
+        m_pictureToDecode = true;
+    }
+}
+
+const QImage &TAlarmSetting::picture() const
+{
+    if (!m_pictureToDecode)
+        return Bitmap;
+    m_pictureToDecode = false;
+    // No box here: this is asked when the pop-up opens. The editor's preview
+    // tells the user in its own words.
+    const PictureStore::Result decoded = PictureStore::instance().loadUnreported(m_picturePath);
+    if (decoded.loaded())
+        Bitmap = decoded.picture;
+    else
+        qWarning("I had problems loading the picture %s", qPrintable(PictureFile));
+    return Bitmap;
 }
 
 void TAlarmSetting::SetInterval(qint32 minutes)

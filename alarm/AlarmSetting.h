@@ -26,6 +26,11 @@ constexpr quint8 All = 127;
 // NextDue are plain fields; assigning them recomputes nothing. StartTime,
 // EndTime, Interval and Days change only through their setters, which
 // recompute NextDue on every call; PictureFile and Bitmap through LoadPicture.
+//
+// LoadPicture only makes sure the file is there and starts as a picture; it is
+// decoded the first time it is asked for (picture()), so that a list of
+// thousands of alarms, each naming a picture of its own, costs no time and
+// no memory at start for pictures that may never be shown.
 class TAlarmSetting
 {
 public:
@@ -40,7 +45,9 @@ public:
     qint32 Interval = 0;      // minutes, 1..600 once set through SetInterval
     QString Message;
     qint32 DismissSeconds = 0;
-    QImage Bitmap;            // loaded from PictureFile; shared by the alarms naming one file
+    // Decoded from PictureFile by picture(), which may fill it in on a const
+    // record; shared by the alarms naming one file.
+    mutable QImage Bitmap;
     QString PictureFile;      // exactly as supplied
     QString SoundFile;
     bool AutoDismiss = false;
@@ -49,6 +56,10 @@ public:
     bool PlaySound = false;
 
     void LoadPicture(const QString &name);
+    // The picture to show: Bitmap, decoded from PictureFile first if
+    // LoadPicture has named a new file since. A file that gives no picture
+    // leaves the one there was, and says so on standard error.
+    const QImage &picture() const;
     void SetInterval(qint32 minutes);
     void SetStartTime(TDateTime time);
     void SetEndTime(TDateTime time);
@@ -109,6 +120,8 @@ public:
     void LoadFromIni(PreferenceAccess &source, const QString &section);
 
 private:
+    mutable bool m_pictureToDecode = false;  // m_picturePath is a file not decoded yet
+    QString m_picturePath;                   // PictureFile's file, found when it was named
     bool m_armedForTest = false;
     TDateTime m_snoozedUntil = 0;  // 0: no snooze pending
 };

@@ -23,30 +23,45 @@ namespace {
 // is to ask each, which the program would carry all day for the one picture
 // most alarms show. A misnamed file is still recognised.
 //
+// `use` is called with each reader in turn until it returns true.
+template <typename Use>
+bool withReader(QFile &file, const QString &path, Use use)
+{
+    const QByteArray formatByName = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!formatByName.isEmpty()) {
+        QImageReader byName(&file, formatByName);
+        byName.setAutoDetectImageFormat(false);
+        if (use(byName))
+            return true;
+        file.seek(0);
+    }
+    QImageReader byContents(&file);
+    return use(byContents);
+}
+
 // A picture larger than `largest` is decoded at the size that fits it, where
 // the decoder can do so, and scaled down right after otherwise.
 QImage readPicture(QFile &file, const QString &path, const QSize &largest)
 {
-    const auto read = [&largest](QImageReader &reader, QImage &picture) {
+    QImage picture;
+    withReader(file, path, [&](QImageReader &reader) {
         const QSize size = reader.size();
         if (largest.isValid() && size.isValid()
             && (size.width() > largest.width() || size.height() > largest.height())) {
             reader.setScaledSize(size.scaled(largest, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         }
         return reader.read(&picture);
-    };
-    QImage picture;
-    const QByteArray formatByName = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!formatByName.isEmpty()) {
-        QImageReader byName(&file, formatByName);
-        byName.setAutoDetectImageFormat(false);
-        if (read(byName, picture))
-            return picture;
-        file.seek(0);
-    }
-    QImageReader byContents(&file);
-    read(byContents, picture);
+    });
     return picture;
+}
+
+// Whether the file starts as a picture with an area: only its header is read.
+bool looksLikePicture(QFile &file, const QString &path)
+{
+    return withReader(file, path, [](QImageReader &reader) {
+        const QSize size = reader.canRead() ? reader.size() : QSize();
+        return size.isValid() && !size.isEmpty();
+    });
 }
 
 bool hasArea(const QImage &picture)
@@ -107,6 +122,49 @@ PictureStore::Result PictureStore::loadUnreported(const QString &name)
 {
     QString key;
     return find(name, key);
+}
+
+bool PictureStore::canOpen(const QString &name, QString &path)
+{
+    QString &key = path;
+    const Status status = look(name, key);
+    if (status != Status::Loaded)
+        report(name, key);
+    return status == Status::Loaded;
+}
+
+PictureStore::Status PictureStore::look(const QString &name, QString &key)
+{
+    if (name.isEmpty()) {
+        key.clear();
+        return Status::Missing;
+    }
+    const QString path = DataFiles::resolve(name);
+    key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+#ifdef Q_OS_UNIX
+    const RegularFile::Opened opened = RegularFile::openForReading(path);
+    if (opened.kind != RegularFile::Kind::Regular)
+        return opened.kind == RegularFile::Kind::Missing ? Status::Missing : Status::Unreadable;
+    QFile file;
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.descriptor);
+        return Status::Unreadable;
+    }
+    const struct stat &info = opened.status;
+    const FileStamp stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                          qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    const auto cached = m_pictures.constFind(QStringLiteral("%1:%2").arg(stamp.device).arg(stamp.inode));
+    if (cached != m_pictures.cend() && cached->stamp == stamp)
+        return cached->picture.isNull() ? Status::Unreadable : Status::Loaded;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Status::Missing;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return Status::Unreadable;
+#endif
+    return looksLikePicture(file, key) ? Status::Loaded : Status::Unreadable;
 }
 
 void PictureStore::report(const QString &name, const QString &key)

@@ -60,6 +60,12 @@ public:
     // As load, but reports nothing: for a window that tells the user itself,
     // in its own words.
     Result loadUnreported(const QString &name);
+    // Whether the name leads to a regular file that opens and starts as a
+    // picture, reading only its header (a file already found to give no
+    // picture counts as one that does not); one that does not is reported as
+    // load reports it. `path` becomes the file's absolute path, by which the
+    // picture can be loaded later whatever the current folder is then.
+    bool canOpen(const QString &name, QString &path);
 
     // The largest size a picture is decoded at, keeping its shape. Unless
     // set, the largest free area of the screens there are when the first
@@ -101,6 +107,9 @@ private:
 
     // Also gives the key the file is held and reported under.
     Result find(const QString &name, QString &key);
+    // As find, without decoding: Loaded for a file that opens and whose
+    // header is a picture's.
+    Status look(const QString &name, QString &key);
     void report(const QString &name, const QString &key);
 
     // By the file's identity on disk (device and inode; the absolute path

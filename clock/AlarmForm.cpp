@@ -308,7 +308,7 @@ void TAlarm_Form::FormShow()
     DismissAt = DateTime::Now() + seconds * DateTime::OneSecond;
     LB_AutodismissTime->clear();
 
-    const QImage picture = shown ? shown->Bitmap : QImage();
+    const QImage picture = shown ? shown->picture() : QImage();
     IM_Alarm->setPixmap(QPixmap::fromImage(picture));
     fitToContents(picture.size(), seconds);
     announce();

@@ -93,8 +93,7 @@ TMain_Form::TMain_Form(QWidget *parent)
     connect(m_aboutButton, &QToolButton::clicked, this,
             MessageBox::reportingErrors(this, &TMain_Form::SpeedButton3Click));
 
-    // The window is its control panel and nothing more.
-    setFixedSize(PA_Controls->size());
+    fitButtonsToTexts();
 
     createMenuAndTrayIcon();
     createPreferenceComponents();
@@ -119,6 +118,30 @@ TMain_Form::TMain_Form(QWidget *parent)
 TMain_Form::~TMain_Form()
 {
     FormDestroy();
+}
+
+// Setup and About keep their designed width of 33 pixels unless a text needs
+// more (a translation, a larger stored font): both then widen alike, and the
+// value above and the window with them, so that no word is cut.
+void TMain_Form::fitButtonsToTexts()
+{
+    if (!m_setupButton || !m_aboutButton)
+        return;
+    constexpr int DesignedButtonWidth = 33;
+    constexpr int TextMargin = 4;
+    int buttonWidth = DesignedButtonWidth;
+    for (const QToolButton *button : {m_setupButton, m_aboutButton}) {
+        const int textWidth = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        buttonWidth = qMax(buttonWidth, textWidth + TextMargin);
+    }
+    const int width = 2 * buttonWidth + 4;
+    PA_Controls->resize(width, PA_Controls->height());
+    IndicatorGB->resize(width, IndicatorGB->height());
+    IndicatorLB->resize(width - 6, IndicatorLB->height());
+    m_setupButton->setGeometry(1, 34, buttonWidth, 15);
+    m_aboutButton->setGeometry(buttonWidth + 3, 34, buttonWidth, 15);
+    // The window is its control panel and nothing more.
+    setFixedSize(PA_Controls->size());
 }
 
 void TMain_Form::createMenuAndTrayIcon()
@@ -211,6 +234,26 @@ TDateTime TMain_Form::pausedUntil() const
     return engine() ? engine()->pausedUntil() : 0;
 }
 
+std::optional<HoldReason> TMain_Form::heldBy() const
+{
+    if (!engine() || isPaused())
+        return std::nullopt;
+    return engine()->heldBy();
+}
+
+QString TMain_Form::heldText(HoldReason reason)
+{
+    switch (reason) {
+    case HoldReason::FullScreen:
+        return tr("Held: full screen");
+    case HoldReason::DoNotDisturb:
+        return tr("Held: do not disturb");
+    case HoldReason::ScreenLocked:
+        return tr("Held: screen locked");
+    }
+    return QString();
+}
+
 void TMain_Form::setAlarmForm(TAlarm_Form *alarmForm)
 {
     m_alarmForm = alarmForm;
@@ -248,6 +291,10 @@ QString TMain_Form::CaptionText(int mode) const
     // no alarm comes before the pause ends.
     if ((mode == 2 || mode == 3) && isPaused())
         return tr("Paused");
+    // An alarm that fell due waits for the desktop: its time has passed, and
+    // the time left would say nothing.
+    if ((mode == 2 || mode == 3) && heldBy())
+        return tr("Held");
     switch (mode) {
     case 0:
         return programName();
@@ -314,7 +361,8 @@ void TMain_Form::TM_ClockTimer()
     // A pause that has run out ends here, also after the computer slept
     // through its end.
     const bool paused = isPaused();
-    if (paused != m_showsPause)
+    const std::optional<HoldReason> held = heldBy();
+    if (paused != m_showsPause || held != m_showsHold)
         showPauseState();
 
     const int windowMode = windowCaptionMode();
@@ -324,6 +372,8 @@ void TMain_Form::TM_ClockTimer()
     const int taskbarMode = taskbarCaptionMode();
     if (paused && !CaptionTitle(taskbarMode).isEmpty())
         Application::instance().setTitle(pausedUntilText());
+    else if (held && !CaptionTitle(taskbarMode).isEmpty())
+        Application::instance().setTitle(heldText(*held));
     else
         Application::instance().setTitle(CaptionText(taskbarMode));
 
@@ -492,13 +542,14 @@ void TMain_Form::showPauseAtOnce()
 void TMain_Form::showPauseState()
 {
     m_showsPause = isPaused();
+    m_showsHold = heldBy();
     Resume1->setEnabled(m_showsPause);
     if (m_showsPause) {
         TI_Icon->setIcon(TKwTrayIcon::greyed(m_trayIcon));
         TI_Icon->setHint(pausedUntilText());
     } else {
         TI_Icon->setIcon(m_trayIcon);
-        TI_Icon->setHint(programName());
+        TI_Icon->setHint(m_showsHold ? heldText(*m_showsHold) : programName());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarm/AlarmEngine.h"
 #include "alarm/AlarmPause.h"
 #include "desktop/Form.h"
 
@@ -10,7 +11,6 @@
 #include <QPoint>
 #include <QPointer>
 
-class AlarmEngine;
 class FileChangeWatch;
 class QAction;
 class QGroupBox;
@@ -127,6 +127,11 @@ public:
     // Whether the alarms are paused now, and until when.
     bool isPaused() const;
     TDateTime pausedUntil() const;
+    // Why an alarm that fell due waits, if the desktop holds it; a pause
+    // holds nothing (it silences instead).
+    std::optional<HoldReason> heldBy() const;
+    // What the taskbar and the tray tip show while an alarm is held.
+    static QString heldText(HoldReason reason);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -150,10 +155,11 @@ private:
     QString pausedUntilText() const;
     int windowCaptionMode() const;
     int taskbarCaptionMode() const;
-    // The pause as the menu, the tray icon and its tip show it; run when it
-    // begins or ends, also when it ends by itself.
+    // The pause and the hold as the menu, the tray icon and its tip show
+    // them; run when either begins or ends, also when it ends by itself.
     void showPauseState();
     void followWindowIcon();
+    void fitButtonsToTexts();
     void showPauseAtOnce();
 
     // The clock window's place and font in section "Clock".
@@ -183,5 +189,6 @@ private:
     void rememberFileState();
     // Whether the menu and the tray icon show the pause now.
     bool m_showsPause = false;
+    std::optional<HoldReason> m_showsHold;
     QIcon m_trayIcon;
 };

@@ -192,6 +192,9 @@ bool TMain_Form::event(QEvent *event)
     const bool result = TForm::event(event);
     if (event->type() == QEvent::ApplicationWindowIconChange || event->type() == QEvent::WindowIconChange)
         followWindowIcon();
+    // A stored font of another size reaches the buttons through the window.
+    if (event->type() == QEvent::FontChange)
+        fitButtonsToTexts();
     if (m_placeCheckPending && isVisible()) {
         switch (event->type()) {
         case QEvent::Move:

@@ -1,11 +1,13 @@
 #include "Startup.h"
 
 #include "AlarmForm.h"
+#include "DesktopHoldSources.h"
 #include "MainForm.h"
 #include "ProgramName.h"
 
 #include "about/AboutBox.h"
 #include "desktop/Application.h"
+#include "desktop/ContrastStyle.h"
 #include "desktop/ErrorReportingApplication.h"
 #include "desktop/FreedesktopNotification.h"
 #include "platform/Clock.h"
@@ -72,6 +74,9 @@ int runRestiqAlarm(int argc, char *argv[])
     // A program error raised inside any handler is shown in the error box
     // and the program goes on; the event loop never sees an exception.
     ErrorReportingApplication app(argc, argv);
+    // Check boxes and radio buttons that stay visible in a dark colour
+    // scheme from the desktop.
+    ContrastStyle::install();
     // The user's language for every text from here on, the first message
     // included; the date-time formats set above stay as they are.
     Translations::install(app);
@@ -142,9 +147,15 @@ int runRestiqAlarm(int argc, char *argv[])
     Application::instance().setMainWindow(mainForm.get());
     Application::instance().setTitle(programName());
 
+    // What the desktop says about the user's moment (a full-screen window,
+    // silenced notifications, a locked screen, time away) is asked by the
+    // engine as long as the dialog that holds it lives: made before it, it
+    // goes after it.
+    DesktopHoldSources holdSources;
     auto settings = std::make_unique<TSettings>(mainForm->Kw_IniFile);
     settings->setAttribute(Qt::WA_QuitOnClose, false);
     settings->engine().watchFrom(startedAt, startedElapsed);
+    holdSources.attachTo(settings->engine());
     mainForm->setSettings(settings.get());
 
     std::unique_ptr<TAlarm_Form> alarmForm;

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,26 @@ public:
         return id;
     }
 
+    bool isFullScreen(Foreground::WindowId window) const
+    {
+        if (!window || !m_stateAtom || !m_fullScreenAtom)
+            return false;
+        // The state is a list of atoms; a window has a handful at most.
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(m_connection, 0, xcb_window_t(window), m_stateAtom, XCB_ATOM_ATOM, 0, 64);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        if (!reply)
+            return false;
+        bool fullScreen = false;
+        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+            fullScreen = std::find(atoms, atoms + count, m_fullScreenAtom) != atoms + count;
+        }
+        std::free(reply);
+        return fullScreen;
+    }
+
     void activate(Foreground::WindowId window)
     {
         if (!m_activeAtom || !window)
@@ -89,6 +110,8 @@ private:
     {
         m_root = rootOf(connection);
         m_activeAtom = internAtom(connection, "_NET_ACTIVE_WINDOW");
+        m_stateAtom = internAtom(connection, "_NET_WM_STATE");
+        m_fullScreenAtom = internAtom(connection, "_NET_WM_STATE_FULLSCREEN");
     }
 
     static xcb_window_t rootOf(xcb_connection_t *connection)
@@ -172,6 +195,8 @@ private:
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_activeAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_stateAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_fullScreenAtom = XCB_ATOM_NONE;
 
     xcb_connection_t *m_timeConnection = nullptr;
     bool m_timeConnectionFailed = false;
@@ -265,6 +290,26 @@ void activate(QWidget *window)
     }
     window->raise();
     window->activateWindow();
+}
+
+} // namespace Foreground
+
+namespace Foreground {
+
+bool isFullScreen(WindowId window)
+{
+    X11 *x11 = X11::get();
+    return x11 && x11->isFullScreen(window);
+}
+
+bool isOwn(WindowId window)
+{
+    return ownWindow(window) != nullptr;
+}
+
+bool canTellFullScreen()
+{
+    return X11::get() != nullptr;
 }
 
 } // namespace Foreground

@@ -18,6 +18,13 @@ WindowId idOf(const QWidget *window);
 // Asks the window system to make the window the foreground window.
 void activate(WindowId window);
 void activate(QWidget *window);
+// Whether the window is shown full screen (_NET_WM_STATE_FULLSCREEN); false
+// where the window system does not say.
+bool isFullScreen(WindowId window);
+// Whether the window is one of the program's own top-level windows.
+bool isOwn(WindowId window);
+// Whether the window system tells the active window and its state: X11.
+bool canTellFullScreen();
 
 // On Wayland a window comes forward from the background only with an
 // activation token, which the compositor gave the program that asks for it

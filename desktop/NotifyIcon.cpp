@@ -111,9 +111,9 @@ QHash<const Window *, QPointer<QSystemTrayIcon>> &trayIcons()
 }
 
 // Qt reports a left press as a click and the press that completes a
-// double-click as a double-click; the desktop reports the releases as well.
-// Both are passed on in the desktop's order, so that a double-click comes as
-// press, release, double-click, release and every release is a click.
+// double-click as a double-click, and no releases. Each is made up into a
+// press and its release, so that a double-click comes as press, release,
+// double-click, release and every release is a click to the tray component.
 void reportActivation(Window *window, int callbackMessage, QSystemTrayIcon::ActivationReason reason,
                       const QMenu *iconMenu)
 {

@@ -9,17 +9,21 @@
 class QMenu;
 
 // The desktop's notification area, reached through one narrow call: add,
-// modify or delete one icon. Each icon belongs to a message window of its own,
-// which the desktop tells of mouse actions on that icon. The call itself is
-// replaceable, so that tests can record what a component asks for and play
-// the desktop's part in answering.
+// modify or delete one icon. Underneath, each icon is a QSystemTrayIcon; Qt
+// reports activations (trigger, double-click, context), not mouse messages,
+// so this layer turns each activation into the mouse messages the tray
+// component expects and sends them to the icon's own small message window.
+// Keeping the component on mouse messages lets it keep its click,
+// double-click and right-click rules. The call itself is replaceable, so
+// that tests can record what a component asks for and play the desktop's
+// part in answering.
 namespace NotifyIcon {
 
 enum class Operation { Add, Modify, Delete };
 
-// The mouse actions on an icon, numbered as the window messages a desktop
-// reports them with; a double-click arrives as a press, a release, a
-// double-click and a second release.
+// The mouse actions on an icon, numbered as the tray component reads them. A
+// double-click is made up as a press, a release, a double-click and a second
+// release, the order the component's handlers were written for.
 enum MouseMessage : int {
     MouseMove = 0x0200,
     LeftButtonDown = 0x0201,
@@ -35,8 +39,8 @@ enum MouseMessage : int {
 // The message number under which mouse actions on an icon are reported.
 constexpr int CallbackMessage = 0x0400 + 2000;
 
-// The hidden window that receives the desktop's reports on one icon. Its
-// owner installs the handler; reports arrive on the GUI thread.
+// The receiver of the mouse messages made up for one icon. Its owner
+// installs the handler; messages arrive on the GUI thread.
 class Window final : public QObject
 {
     Q_OBJECT
@@ -51,7 +55,8 @@ public:
     ~Window() override;
 
     void setProcedure(Procedure procedure);
-    // Sends a message to the window, as the desktop does.
+    // Sends a message to the window (this layer, and tests standing in for
+    // the desktop).
     void send(int message, int parameter);
 
 private:

@@ -54,125 +54,194 @@ public:
     {
         if (level > 1)
             return;
-        const bool twelveHour = holdsAmPm(pattern);
-        QChar lastToken = QLatin1Char(' ');
+        PatternState state{holdsAmPm(pattern), QLatin1Char(' '), level};
         int i = 0;
-        const int size = pattern.size();
-        while (i < size) {
+        while (i < pattern.size()) {
             const QChar ch = pattern.at(i);
             if (ch == QLatin1Char('"') || ch == QLatin1Char('\'')) {
-                int end = pattern.indexOf(ch, i + 1);
-                if (end < 0)
-                    end = size;
-                m_out += QStringView(pattern).mid(i + 1, end - i - 1);
-                i = end + 1;
-                continue;
-            }
-            if (ch == QLatin1Char('/')) {
-                if (!m_settings.DateSeparator.isNull())
-                    m_out += m_settings.DateSeparator;
+                i = appendQuoted(pattern, i);
+            } else if (!isAsciiLetter(ch)) {
+                appendPunctuation(ch);
                 ++i;
-                continue;
+            } else {
+                i = appendElement(pattern, i, state);
             }
-            if (ch == QLatin1Char(':')) {
-                if (!m_settings.TimeSeparator.isNull())
-                    m_out += m_settings.TimeSeparator;
-                ++i;
-                continue;
-            }
-            if (!isAsciiLetter(ch)) {
-                m_out += ch;
-                ++i;
-                continue;
-            }
-
-            int count = 1;
-            while (i + count < size && pattern.at(i + count) == ch)
-                ++count;
-            char token = char(ch.toUpper().toLatin1());
-            if (token == 'M' && lastToken == QLatin1Char('H'))
-                token = 'N';
-            lastToken = QLatin1Char(token);
-
-            switch (token) {
-            case 'Y':
-                m_out += count <= 2 ? number(m_date.year() % 100, 2) : number(m_date.year(), 4);
-                break;
-            case 'M':
-                if (count <= 2)
-                    m_out += number(m_date.month(), count);
-                else if (count == 3)
-                    m_out += m_settings.ShortMonthNames[m_date.month() - 1];
-                else
-                    m_out += m_settings.LongMonthNames[m_date.month() - 1];
-                break;
-            case 'D':
-                if (count <= 2)
-                    m_out += number(m_date.day(), count);
-                else if (count == 3)
-                    m_out += m_settings.ShortDayNames[m_date.dayOfWeek() % 7];
-                else if (count == 4)
-                    m_out += m_settings.LongDayNames[m_date.dayOfWeek() % 7];
-                else if (count == 5)
-                    append(m_settings.ShortDateFormat, level + 1);
-                else
-                    append(m_settings.LongDateFormat, level + 1);
-                break;
-            case 'H': {
-                int hour = m_time.hour;
-                if (twelveHour) {
-                    hour %= 12;
-                    if (hour == 0)
-                        hour = 12;
-                }
-                m_out += number(hour, qMin(count, 2));
-                break;
-            }
-            case 'N':
-                m_out += number(m_time.minute, qMin(count, 2));
-                break;
-            case 'S':
-                m_out += number(m_time.second, qMin(count, 2));
-                break;
-            case 'T':
-                append(count == 1 ? m_settings.ShortTimeFormat : m_settings.LongTimeFormat, level + 1);
-                break;
-            case 'C':
-                append(m_settings.ShortDateFormat, level + 1);
-                if (m_time.hour != 0 || m_time.minute != 0 || m_time.second != 0) {
-                    m_out += QLatin1Char(' ');
-                    append(m_settings.LongTimeFormat, level + 1);
-                }
-                break;
-            case 'A':
-                if (startsAmPm(pattern, i)) {
-                    // The marker keeps the letter case the pattern gives it.
-                    m_out += QStringView(pattern).mid(m_time.hour < 12 ? i : i + 3, 2);
-                    i += 5;
-                } else {
-                    m_out += ch;
-                    ++i;
-                }
-                continue;
-            default:
-                // A letter that is no element is copied on its own; the ones
-                // after it are looked at again.
-                m_out += ch;
-                ++i;
-                continue;
-            }
-            i += count;
         }
     }
 
     QString result() const { return m_out; }
 
 private:
+    // What the elements of one pattern read from the ones before them.
+    struct PatternState
+    {
+        bool twelveHour;  // the pattern holds am/pm, so "h" counts 1 to 12
+        QChar lastToken;  // "m" after "h" stands for minutes
+        int level;
+    };
+
+    // Copies the text between a quote and its closing one (or the end);
+    // returns where the pattern goes on.
+    int appendQuoted(const QString &pattern, int at)
+    {
+        int end = pattern.indexOf(pattern.at(at), at + 1);
+        if (end < 0)
+            end = pattern.size();
+        m_out += QStringView(pattern).mid(at + 1, end - at - 1);
+        return end + 1;
+    }
+
+    void appendPunctuation(QChar ch)
+    {
+        if (ch == QLatin1Char('/')) {
+            if (!m_settings.DateSeparator.isNull())
+                m_out += m_settings.DateSeparator;
+        } else if (ch == QLatin1Char(':')) {
+            if (!m_settings.TimeSeparator.isNull())
+                m_out += m_settings.TimeSeparator;
+        } else {
+            m_out += ch;
+        }
+    }
+
+    // One element: a run of the same letter. Returns where the pattern goes on.
+    int appendElement(const QString &pattern, int at, PatternState &state)
+    {
+        const QChar ch = pattern.at(at);
+        int count = 1;
+        while (at + count < pattern.size() && pattern.at(at + count) == ch)
+            ++count;
+        char token = char(ch.toUpper().toLatin1());
+        if (token == 'M' && state.lastToken == QLatin1Char('H'))
+            token = 'N';
+        state.lastToken = QLatin1Char(token);
+
+        switch (token) {
+        case 'Y':
+        case 'M':
+        case 'D':
+            appendDatePart(token, count, state.level);
+            return at + count;
+        case 'H':
+        case 'N':
+        case 'S':
+            appendTimePart(token, count, state.twelveHour);
+            return at + count;
+        case 'T':
+            append(count == 1 ? m_settings.ShortTimeFormat : m_settings.LongTimeFormat, state.level + 1);
+            return at + count;
+        case 'C':
+            append(m_settings.ShortDateFormat, state.level + 1);
+            if (m_time.hour != 0 || m_time.minute != 0 || m_time.second != 0) {
+                m_out += QLatin1Char(' ');
+                append(m_settings.LongTimeFormat, state.level + 1);
+            }
+            return at + count;
+        case 'A':
+            if (startsAmPm(pattern, at)) {
+                // The marker keeps the letter case the pattern gives it.
+                m_out += QStringView(pattern).mid(m_time.hour < 12 ? at : at + 3, 2);
+                return at + 5;
+            }
+            m_out += ch;
+            return at + 1;
+        default:
+            // A letter that is no element is copied on its own; the ones
+            // after it are looked at again.
+            m_out += ch;
+            return at + 1;
+        }
+    }
+
+    void appendDatePart(char token, int count, int level)
+    {
+        if (token == 'Y') {
+            m_out += count <= 2 ? number(m_date.year() % 100, 2) : number(m_date.year(), 4);
+        } else if (count <= 2) {
+            m_out += number(token == 'M' ? m_date.month() : m_date.day(), count);
+        } else if (token == 'M') {
+            m_out += count == 3 ? m_settings.ShortMonthNames[m_date.month() - 1]
+                                : m_settings.LongMonthNames[m_date.month() - 1];
+        } else if (count == 3) {
+            m_out += m_settings.ShortDayNames[m_date.dayOfWeek() % 7];
+        } else if (count == 4) {
+            m_out += m_settings.LongDayNames[m_date.dayOfWeek() % 7];
+        } else {
+            append(count == 5 ? m_settings.ShortDateFormat : m_settings.LongDateFormat, level + 1);
+        }
+    }
+
+    void appendTimePart(char token, int count, bool twelveHour)
+    {
+        int value = token == 'H' ? m_time.hour : token == 'N' ? m_time.minute : m_time.second;
+        if (token == 'H' && twelveHour) {
+            value %= 12;
+            if (value == 0)
+                value = 12;
+        }
+        m_out += number(value, qMin(count, 2));
+    }
+
     const FormatSettings &m_settings;
     QDate m_date;
     DateTime::TimeParts m_time;
     QString m_out;
 };
+
+// Reads Qt's quoted text starting at the quote at `at` into `literal`; ''
+// stands for one quote, inside quoted text or outside it. Returns where the
+// pattern goes on.
+int readQtQuoted(const QString &qt, int at, QString &literal)
+{
+    const QLatin1Char quote('\'');
+    const auto doubledAt = [&qt, quote](int i) { return i + 1 < qt.size() && qt.at(i + 1) == quote; };
+    if (doubledAt(at)) {
+        literal += quote;
+        return at + 2;
+    }
+    int i = at + 1;
+    while (i < qt.size()) {
+        if (qt.at(i) != quote) {
+            literal += qt.at(i++);
+        } else if (doubledAt(i)) {
+            literal += quote;
+            i += 2;
+        } else {
+            return i + 1;
+        }
+    }
+    return i;
+}
+
+// Our element for a run of `count` of Qt's `letter` starting at `at`
+// (count may grow: Qt's "AP" is one element). An empty result with
+// `known` false means the letters are plain text.
+QString ourElement(const QString &qt, int at, int &count, bool &known)
+{
+    known = true;
+    const char letter = char(qt.at(at).toLatin1());
+    switch (letter) {
+    case 'd': return QString(qMin(count, 4), QLatin1Char('d'));
+    case 'M': return QString(qMin(count, 4), QLatin1Char('m'));
+    case 'y': return count >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy");
+    case 'h':
+    case 'H': return QString(qMin(count, 2), QLatin1Char('h'));
+    case 'm': return QString(qMin(count, 2), QLatin1Char('n'));
+    case 's': return QString(qMin(count, 2), QLatin1Char('s'));
+    case 'A':
+    case 'a':
+        count = 1;
+        if (at + 1 < qt.size() && (qt.at(at + 1) == QLatin1Char('P') || qt.at(at + 1) == QLatin1Char('p')))
+            count = 2;
+        return letter == 'A' ? QStringLiteral("AM/PM") : QStringLiteral("am/pm");
+    case 'z':  // milliseconds and time zones have no element here
+    case 't':
+        return QString();
+    default:
+        known = false;
+        return QString();
+    }
+}
 
 // The system's date and time formats are written in Qt's pattern language;
 // this turns one into ours. `separator` is the character that stands for our
@@ -188,76 +257,37 @@ QString fromQtPattern(const QString &qt, QChar separator, QChar ours)
         out += quote + literal + quote;
         literal.clear();
     };
-    const int size = qt.size();
     int i = 0;
-    while (i < size) {
+    while (i < qt.size()) {
         const QChar ch = qt.at(i);
         if (ch == QLatin1Char('\'')) {
-            // Quoted text; '' stands for one quote, inside or outside.
-            if (i + 1 < size && qt.at(i + 1) == QLatin1Char('\'')) {
-                literal += ch;
-                i += 2;
-                continue;
-            }
-            ++i;
-            while (i < size) {
-                if (qt.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < size && qt.at(i + 1) == QLatin1Char('\'')) {
-                        literal += QLatin1Char('\'');
-                        i += 2;
-                        continue;
-                    }
+            i = readQtQuoted(qt, i, literal);
+        } else if (!isAsciiLetter(ch)) {
+            if (ch == QLatin1Char('/') || ch == QLatin1Char(':') || ch == QLatin1Char('"')) {
+                // Our elements or our quote: plain text here, so quoted.
+                if (ch != separator) {
+                    literal += ch;
                     ++i;
-                    break;
+                    continue;
                 }
-                literal += qt.at(i++);
             }
-            continue;
-        }
-        if (!isAsciiLetter(ch)) {
-            if (ch == separator) {
-                flushLiteral();
-                out += ours;
-            } else if (ch == QLatin1Char('/') || ch == QLatin1Char(':') || ch == QLatin1Char('"')) {
-                literal += ch;
-            } else {
-                flushLiteral();
-                out += ch;
-            }
+            flushLiteral();
+            out += ch == separator ? ours : ch;
             ++i;
-            continue;
-        }
-        int count = 1;
-        while (i + count < size && qt.at(i + count) == ch)
-            ++count;
-        const char letter = char(ch.toLatin1());
-        QString element;
-        switch (letter) {
-        case 'd': element = QString(qMin(count, 4), QLatin1Char('d')); break;
-        case 'M': element = QString(qMin(count, 4), QLatin1Char('m')); break;
-        case 'y': element = count >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy"); break;
-        case 'h':
-        case 'H': element = QString(qMin(count, 2), QLatin1Char('h')); break;
-        case 'm': element = QString(qMin(count, 2), QLatin1Char('n')); break;
-        case 's': element = QString(qMin(count, 2), QLatin1Char('s')); break;
-        case 'A':
-        case 'a':
-            element = letter == 'A' ? QStringLiteral("AM/PM") : QStringLiteral("am/pm");
-            count = 1;
-            if (i + 1 < size && (qt.at(i + 1) == QLatin1Char('P') || qt.at(i + 1) == QLatin1Char('p')))
-                count = 2;
-            break;
-        case 'z':  // milliseconds and time zones have no element here
-        case 't':
-            break;
-        default:
-            literal += QString(count, ch);
+        } else {
+            int count = 1;
+            while (i + count < qt.size() && qt.at(i + count) == ch)
+                ++count;
+            bool known = false;
+            const QString element = ourElement(qt, i, count, known);
+            if (known) {
+                flushLiteral();
+                out += element;
+            } else {
+                literal += QString(count, ch);
+            }
             i += count;
-            continue;
         }
-        flushLiteral();
-        out += element;
-        i += count;
     }
     flushLiteral();
     return out.trimmed();

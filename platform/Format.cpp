@@ -85,102 +85,153 @@ quint64 asUnsigned(const QVariant &value)
     return quint64(v);
 }
 
+// A directive's parts: "%" [index ":"] ["-"] [width] ["." precision] type.
+struct Directive
+{
+    int width = -1;
+    int precision = -1;
+    bool leftJustify = false;
+};
+
+// The digits of an integral argument for "d", "u" or "x"; false for a type
+// that is no conversion or an argument of the wrong kind.
+bool convert(QChar type, const QVariant &value, int precision, QString &piece)
+{
+    if (type == QLatin1Char('s')) {
+        piece = value.toString();
+        if (precision >= 0 && precision < piece.size())
+            piece.truncate(precision);
+        return true;
+    }
+    if (!isIntegral(value))
+        return false;
+    if (type == QLatin1Char('d')) {
+        const qint64 v = isUnsigned(value) ? qint64(value.toULongLong()) : value.toLongLong();
+        const QString digits = v < 0 ? QString::number(quint64(0) - quint64(v)) : QString::number(v);
+        piece = withPrecision(digits, v < 0, precision);
+        return true;
+    }
+    if (type == QLatin1Char('u')) {
+        piece = withPrecision(QString::number(asUnsigned(value)), false, precision);
+        return true;
+    }
+    if (type == QLatin1Char('x')) {
+        piece = withPrecision(QString::number(asUnsigned(value), 16).toUpper(), false, precision);
+        return true;
+    }
+    return false;
+}
+
+class Formatter
+{
+public:
+    Formatter(const QString &format, std::initializer_list<QVariant> args)
+        : m_format(format), m_arguments(args)
+    {
+        m_out.reserve(format.size() + 16);
+    }
+
+    QString run()
+    {
+        while (m_at < m_format.size()) {
+            const QChar ch = m_format.at(m_at);
+            if (ch != QLatin1Char('%')) {
+                m_out += ch;
+                ++m_at;
+            } else if (m_at + 1 < m_format.size() && m_format.at(m_at + 1) == QLatin1Char('%')) {
+                m_out += QLatin1Char('%');
+                m_at += 2;
+            } else {
+                appendDirective();
+            }
+        }
+        return m_out;
+    }
+
+private:
+    // One directive from its "%"; a spoilt one is copied as it stands.
+    void appendDirective()
+    {
+        const int start = m_at++;
+        Directive directive;
+        bool ok = readDirective(directive);
+        const QChar type = m_at < m_format.size() ? m_format.at(m_at).toLower() : QChar();
+        if (ok && !type.isNull())
+            ++m_at;
+        QVariant value;
+        QString piece;
+        ok = ok && !type.isNull() && takeArgument(value) && convert(type, value, directive.precision, piece);
+        if (!ok) {
+            m_out += QStringView(m_format).mid(start, m_at - start);
+            return;
+        }
+        if (directive.width > piece.size())
+            piece = directive.leftJustify ? piece.leftJustified(directive.width)
+                                          : piece.rightJustified(directive.width);
+        m_out += piece;
+    }
+
+    // The parts between "%" and the type; false when a "*" has no integral
+    // argument.
+    bool readDirective(Directive &directive)
+    {
+        // "index:" moves the next argument; digits without ":" are a width.
+        const int mark = m_at;
+        const int index = readNumber(m_format, m_at);
+        if (index >= 0 && m_at < m_format.size() && m_format.at(m_at) == QLatin1Char(':')) {
+            ++m_at;
+            m_next = std::size_t(index);
+        } else {
+            m_at = mark;
+        }
+        if (m_at < m_format.size() && m_format.at(m_at) == QLatin1Char('-')) {
+            directive.leftJustify = true;
+            ++m_at;
+        }
+        if (!readCount(directive.width))
+            return false;
+        if (m_at < m_format.size() && m_format.at(m_at) == QLatin1Char('.')) {
+            ++m_at;
+            if (!readCount(directive.precision))
+                return false;
+            directive.precision = qMax(directive.precision, 0);
+        }
+        return true;
+    }
+
+    // A width or precision: digits, or "*" for the next argument.
+    bool readCount(int &value)
+    {
+        if (m_at < m_format.size() && m_format.at(m_at) == QLatin1Char('*')) {
+            ++m_at;
+            QVariant count;
+            if (!takeArgument(count) || !isIntegral(count))
+                return false;
+            value = qMin(count.toInt(), MostCount);
+            return true;
+        }
+        value = readNumber(m_format, m_at);
+        return true;
+    }
+
+    bool takeArgument(QVariant &value)
+    {
+        if (m_next >= m_arguments.size())
+            return false;
+        value = m_arguments[m_next++];
+        return true;
+    }
+
+    const QString &m_format;
+    const std::vector<QVariant> m_arguments;
+    std::size_t m_next = 0;
+    int m_at = 0;
+    QString m_out;
+};
+
 } // namespace
 
 QString Format(const QString &format, std::initializer_list<QVariant> args)
 {
-    const std::vector<QVariant> arguments(args);
-    std::size_t next = 0;
-    QString out;
-    out.reserve(format.size() + 16);
-    const int size = format.size();
-    int i = 0;
-    while (i < size) {
-        const QChar ch = format.at(i);
-        if (ch != QLatin1Char('%')) {
-            out += ch;
-            ++i;
-            continue;
-        }
-        const int start = i++;
-        if (i < size && format.at(i) == QLatin1Char('%')) {
-            out += QLatin1Char('%');
-            ++i;
-            continue;
-        }
-        const auto takeArgument = [&](QVariant &value) {
-            if (next >= arguments.size())
-                return false;
-            value = arguments[next++];
-            return true;
-        };
-        const auto readCount = [&](int &value) {
-            if (i < size && format.at(i) == QLatin1Char('*')) {
-                ++i;
-                QVariant count;
-                if (!takeArgument(count) || !isIntegral(count))
-                    return false;
-                value = qMin(count.toInt(), MostCount);
-                return true;
-            }
-            value = readNumber(format, i);
-            return true;
-        };
-
-        bool ok = true;
-        int index = -1;
-        int width = -1;
-        int precision = -1;
-        bool leftJustify = false;
-
-        // "index:" or a width.
-        int mark = i;
-        index = readNumber(format, i);
-        if (index >= 0 && i < size && format.at(i) == QLatin1Char(':'))
-            ++i, next = std::size_t(index);
-        else
-            i = mark;
-        if (i < size && format.at(i) == QLatin1Char('-'))
-            leftJustify = true, ++i;
-        ok = readCount(width);
-        if (ok && i < size && format.at(i) == QLatin1Char('.')) {
-            ++i;
-            ok = readCount(precision);
-            if (precision < 0)
-                precision = 0;
-        }
-        QVariant value;
-        QString piece;
-        const QChar type = i < size ? format.at(i).toLower() : QChar();
-        if (ok && !type.isNull())
-            ++i;
-        if (ok && !type.isNull() && takeArgument(value)) {
-            if (type == QLatin1Char('s')) {
-                piece = value.toString();
-                if (precision >= 0 && precision < piece.size())
-                    piece.truncate(precision);
-            } else if (type == QLatin1Char('d') && isIntegral(value)) {
-                const qint64 v = isUnsigned(value) ? qint64(value.toULongLong()) : value.toLongLong();
-                const QString digits = v < 0 ? QString::number(quint64(0) - quint64(v))
-                                             : QString::number(v);
-                piece = withPrecision(digits, v < 0, precision);
-            } else if (type == QLatin1Char('u') && isIntegral(value)) {
-                piece = withPrecision(QString::number(asUnsigned(value)), false, precision);
-            } else if (type == QLatin1Char('x') && isIntegral(value)) {
-                piece = withPrecision(QString::number(asUnsigned(value), 16).toUpper(), false, precision);
-            } else {
-                ok = false;
-            }
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            out += QStringView(format).mid(start, i - start);
-            continue;
-        }
-        if (width > piece.size())
-            piece = leftJustify ? piece.leftJustified(width) : piece.rightJustified(width);
-        out += piece;
-    }
-    return out;
+    return Formatter(format, args).run();
 }

@@ -457,6 +457,8 @@ private:
     void refresh();
     void load(const DiskStamp &stamp);
     void parse(const QByteArray &bytes);
+    std::vector<Span> decodeLines(QByteArrayView data);
+    void indexLines(const std::vector<Span> &spans);
     void addLine(const Span &span, qsizetype blockSize);
     void forget();
     Block *blockFor(const QString &section);
@@ -619,6 +621,42 @@ void IniDocument::reportRefusal()
     throw EIniFileException(m_refusal);
 }
 
+namespace {
+
+// Calls takeLine(start, length, end) for each line of `view`, ended by CR, LF
+// or CRLF (the last one may have none); `firstEnd` becomes the first line
+// end seen, if any.
+template <typename View, typename TakeLine>
+void splitLines(View view, std::optional<LineEnd> &firstEnd, TakeLine takeLine)
+{
+    const auto isCR = [](auto c) { return c == u'\r'; };
+    const auto isLF = [](auto c) { return c == u'\n'; };
+    const qsizetype size = view.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype pos = start;
+        while (pos < size && !isLF(view[pos]) && !isCR(view[pos]))
+            ++pos;
+        LineEnd end = LineEnd::None;
+        qsizetype next = pos;
+        if (pos < size) {
+            if (isCR(view[pos]) && pos + 1 < size && isLF(view[pos + 1])) {
+                end = LineEnd::CRLF;
+                next = pos + 2;
+            } else {
+                end = isCR(view[pos]) ? LineEnd::CR : LineEnd::LF;
+                next = pos + 1;
+            }
+            if (!firstEnd)
+                firstEnd = end;
+        }
+        takeLine(start, pos - start, end);
+        start = next;
+    }
+}
+
+} // namespace
+
 void IniDocument::parse(const QByteArray &bytes)
 {
     m_blocks.emplace_back();  // the lines before the first section
@@ -628,68 +666,7 @@ void IniDocument::parse(const QByteArray &bytes)
         m_bom = true;
         data = data.sliced(3);
     }
-    const bool utf16LE = data.startsWith("\xFF\xFE");
-    const bool utf16BE = data.startsWith("\xFE\xFF");
-
-    bool lineEndSeen = false;
-    const auto isCR = [](auto c) { return c == u'\r'; };
-    const auto isLF = [](auto c) { return c == u'\n'; };
-    std::vector<Span> spans;
-    auto split = [&](auto view, auto takeLine) {
-        const qsizetype size = view.size();
-        qsizetype start = 0;
-        while (start < size) {
-            qsizetype pos = start;
-            while (pos < size && !isLF(view[pos]) && !isCR(view[pos]))
-                ++pos;
-            LineEnd end = LineEnd::None;
-            qsizetype next = pos;
-            if (pos < size) {
-                if (isCR(view[pos]) && pos + 1 < size && isLF(view[pos + 1])) {
-                    end = LineEnd::CRLF;
-                    next = pos + 2;
-                } else {
-                    end = isCR(view[pos]) ? LineEnd::CR : LineEnd::LF;
-                    next = pos + 1;
-                }
-                if (!lineEndSeen) {
-                    // New lines follow the way the file already ends its lines.
-                    m_lineEnd = end;
-                    lineEndSeen = true;
-                }
-            }
-            takeLine(start, pos - start, end);
-            start = next;
-        }
-    };
-
-    // Decoding the whole file at once is the common case; a file with bytes
-    // that are not UTF-8 is decoded line by line, so that a file carried over
-    // from an 8-bit system and edited since keeps both kinds of line readable.
-    // A UTF-16 file (as the classic profile functions write for Unicode) says
-    // so with its byte-order mark; it is written back as UTF-8.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    bool decodedWhole = true;
-    if (utf16LE || utf16BE) {
-        QStringDecoder utf16(utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                             QStringDecoder::Flag::Stateless);
-        m_text = utf16.decode(data.sliced(2));
-    } else {
-        m_text = utf8.decode(data);
-        decodedWhole = !utf8.hasError();
-    }
-    if (decodedWhole) {
-        split(QStringView(m_text), [&](qsizetype start, qsizetype length, LineEnd end) {
-            spans.push_back(Span{start, length, end});
-        });
-    } else {
-        m_text.clear();
-        split(data, [&](qsizetype start, qsizetype length, LineEnd end) {
-            const QString line = decodeLine(data.sliced(start, length));
-            spans.push_back(Span{m_text.size(), line.size(), end});
-            m_text += line;
-        });
-    }
+    const std::vector<Span> spans = decodeLines(data);
 
     // Lines are spans of the text in 32 bits; no settings file comes near.
     if (m_text.size() > std::numeric_limits<qint32>::max()) {
@@ -700,12 +677,61 @@ void IniDocument::parse(const QByteArray &bytes)
 
     m_folded = QString(m_text.size(), Qt::Uninitialized);
     foldInto(m_text, m_folded.data());
+    indexLines(spans);
+}
 
+// Decodes the file into m_text and returns its lines.
+//
+// Decoding the whole file at once is the common case; a file with bytes that
+// are not UTF-8 is decoded line by line, so that a file carried over from an
+// 8-bit system and edited since keeps both kinds of line readable. A UTF-16
+// file (as the classic profile functions write for Unicode) says so with its
+// byte-order mark; it is written back as UTF-8.
+std::vector<IniDocument::Span> IniDocument::decodeLines(QByteArrayView data)
+{
+    const bool utf16LE = data.startsWith("\xFF\xFE");
+    const bool utf16BE = data.startsWith("\xFE\xFF");
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    bool decodedWhole = true;
+    if (utf16LE || utf16BE) {
+        QStringDecoder utf16(utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        m_text = utf16.decode(data.sliced(2));
+    } else {
+        m_text = utf8.decode(data);
+        decodedWhole = !utf8.hasError();
+    }
+
+    std::vector<Span> spans;
+    std::optional<LineEnd> firstEnd;
+    if (decodedWhole) {
+        splitLines(QStringView(m_text), firstEnd, [&](qsizetype start, qsizetype length, LineEnd end) {
+            spans.push_back(Span{start, length, end});
+        });
+    } else {
+        m_text.clear();
+        splitLines(data, firstEnd, [&](qsizetype start, qsizetype length, LineEnd end) {
+            const QString line = decodeLine(data.sliced(start, length));
+            spans.push_back(Span{m_text.size(), line.size(), end});
+            m_text += line;
+        });
+    }
+    // New lines follow the way the file already ends its lines.
+    if (firstEnd)
+        m_lineEnd = *firstEnd;
+    return spans;
+}
+
+// Sorts the lines into their sections' blocks.
+void IniDocument::indexLines(const std::vector<Span> &spans)
+{
+    const auto isHeader = [this](const Span &span) {
+        return QStringView(m_text).sliced(span.start, span.length).trimmed().startsWith(QLatin1Char('['));
+    };
     // Every block gets its room at once, rather than growing line by line.
     std::vector<qsizetype> blockSizes(1, 0);
     for (const Span &span : spans) {
-        const QStringView text = QStringView(m_text).sliced(span.start, span.length).trimmed();
-        if (text.startsWith(QLatin1Char('[')))
+        if (isHeader(span))
             blockSizes.push_back(0);
         else
             ++blockSizes.back();
@@ -715,8 +741,7 @@ void IniDocument::parse(const QByteArray &bytes)
     m_blocks.front().lines.reserve(blockSizes.front());
     qsizetype block = 0;
     for (const Span &span : spans) {
-        const QStringView text = QStringView(m_text).sliced(span.start, span.length).trimmed();
-        const bool header = text.startsWith(QLatin1Char('['));
+        const bool header = isHeader(span);
         if (header)
             ++block;
         addLine(span, header ? blockSizes[block] : 0);

@@ -7,18 +7,24 @@ packages=(
   # build
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev libsndfile1-dev
+  # how long the user has been away, from the X screen saver extension
+  libxcb-screensaver0-dev
   # Qt's Wayland window-system plugin: without it a Wayland session with no XWayland cannot start
   # the program at all
   qt6-wayland
   fonts-dejavu-core
   # translations: lupdate/lrelease and their CMake functions, and Qt's own German texts
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  # GSettings (GIO), for GNOME's switch for notification banners
+  libglib2.0-dev
   # the accessibility test turns Qt's accessibility on as a screen reader would (Qt's platform API)
   qt6-base-private-dev
   # the real program on a virtual desktop
   xvfb icewm xdotool wmctrl x11-utils imagemagick dbus
-  # a full-screen window in front of the alarm pop-up
+  # a window of another program to make full screen
   xterm
+  # two monitors on the virtual screen
+  x11-xserver-utils
   # other desktops: XFCE's window manager and panel (a StatusNotifierItem tray), a Wayland
   # compositor with and without XWayland, and the tools that watch the program on them
   xfwm4 xfce4-panel weston xwayland dbus-bin strace

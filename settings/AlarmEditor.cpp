@@ -1,5 +1,6 @@
 #include "AlarmEditor.h"
 
+#include "FittingButton.h"
 #include "SpinEdit.h"
 #include "TimePicker.h"
 
@@ -72,6 +73,11 @@ private:
     QCheckBox *m_check;
     QGroupBox *m_box;
 };
+
+// The space between a label and the field it names, whatever the rows
+// around them keep between their controls: a longer word (German's) must not
+// run into its field.
+constexpr int LabelGap = 6;
 
 QCheckBox *makeCheckBox(const QString &name, const QString &text, QWidget *parent)
 {
@@ -189,9 +195,9 @@ AlarmEditor::AlarmEditor(QWidget *parent)
     QWidget *popupBox = createPopupBox();
     QWidget *soundBox = createSoundBox();
 
-    m_saveButton = new QPushButton(tr("&Save"), this);
-    m_revertButton = new QPushButton(tr("&Revert"), this);
-    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_saveButton = new FittingButton(tr("&Save"), 62, this);
+    m_revertButton = new FittingButton(tr("&Revert"), 62, this);
+    m_cancelButton = new FittingButton(tr("Cancel"), 62, this);
     m_saveButton->setObjectName(QStringLiteral("BT_Save"));
     m_revertButton->setObjectName(QStringLiteral("BT_Revert"));
     m_cancelButton->setObjectName(QStringLiteral("BT_Cancel"));
@@ -202,8 +208,6 @@ AlarmEditor::AlarmEditor(QWidget *parent)
     for (QPushButton *button : {m_saveButton, m_revertButton, m_cancelButton}) {
         button->setAutoDefault(false);
         button->setEnabled(false);
-        button->setMinimumWidth(0);
-        button->setFixedWidth(62);
         bottomRow->addWidget(button, 0, Qt::AlignBottom);
     }
     m_warningLine = new QLabel(this);
@@ -299,6 +303,7 @@ QWidget *AlarmEditor::createTimingBox()
     }
 
     auto *startRow = new QHBoxLayout;
+    startRow->setSpacing(LabelGap);
     startRow->addWidget(startLabel);
     startRow->addWidget(m_startTime);
     startRow->addStretch(1);
@@ -354,6 +359,7 @@ QWidget *AlarmEditor::createPopupBox()
     m_pictureView->setGeometry(1, 1, 202, 150);
 
     auto *messageRow = new QHBoxLayout;
+    messageRow->setSpacing(LabelGap);
     messageRow->addWidget(messageLabel);
     messageRow->addWidget(m_messageEdit, 1);
     auto *dismissRow = new QHBoxLayout;
@@ -404,6 +410,7 @@ QWidget *AlarmEditor::createSoundBox()
     soundLayout->setContentsMargins(6, soundFrame->captionHeight() / 2 + 1, 4, 3);
     soundLayout->setSpacing(3);
     soundLayout->addWidget(soundLabel);
+    soundLayout->addSpacing(LabelGap - soundLayout->spacing());
     soundLayout->addWidget(m_soundEdit, 1);
     soundLayout->addWidget(m_chooseSoundButton);
     soundLayout->addWidget(m_playSoundButton);

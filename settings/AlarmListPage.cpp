@@ -1,6 +1,7 @@
 #include "AlarmListPage.h"
 
 #include "AlarmListBox.h"
+#include "FittingButton.h"
 #include "SpinEdit.h"
 
 #include "alarm/AlarmList.h"
@@ -24,12 +25,11 @@ namespace {
 
 QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new FittingButton(text, 66, parent);
     button->setObjectName(name);
     // Enter must not press a button the user never chose: a dialog would
     // otherwise make the first button its default.
     button->setAutoDefault(false);
-    button->setFixedWidth(66);
     return button;
 }
 
@@ -60,6 +60,8 @@ QCheckBox *makeCheckBox(const QString &name, const QString &text, QWidget *paren
 {
     auto *check = new QCheckBox(text, parent);
     check->setObjectName(name);
+    // Never narrower than its text: the options' columns give way to it.
+    check->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return check;
 }
 
@@ -181,23 +183,69 @@ QWidget *AlarmListPage::createOptionsBox()
     // is completed for showing.
     m_snoozeLabel = new QLabel(tr("S&nooze:"), statusBox);
     m_snoozeLabel->setObjectName(QStringLiteral("LB_SnoozeMinutes"));
+    m_snoozeLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_snoozeRow = new QHBoxLayout;
+    // The label's last letter stands clear of the field it names.
+    m_snoozeRow->setSpacing(6);
     m_snoozeRow->addWidget(m_snoozeLabel);
     m_snoozeRow->addWidget(new QLabel(tr("min"), statusBox));
     m_snoozeRow->addStretch(1);
     statusLayout->addLayout(m_snoozeRow);
     statusLayout->addStretch(1);
 
-    auto *optionsLayout = new QHBoxLayout(optionsBox);
-    optionsLayout->setContentsMargins(4, 2, 4, 4);
-    optionsLayout->setSpacing(4);
+    auto *boxesRow = new QHBoxLayout;
+    boxesRow->setSpacing(4);
     for (QGroupBox *box : {static_cast<QGroupBox *>(m_taskbarCaptionGroup),
                            static_cast<QGroupBox *>(m_windowCaptionGroup), statusBox}) {
         box->layout()->setContentsMargins(2, 2, 0, 2);
         box->layout()->setSpacing(2);
-        optionsLayout->addWidget(box, 1);
+        // The options' column takes what its texts and the snooze field
+        // need, the caption modes' columns share the rest.
+        boxesRow->addWidget(box, box == statusBox ? 0 : 1);
     }
+    auto *optionsLayout = new QVBoxLayout(optionsBox);
+    optionsLayout->setContentsMargins(4, 2, 4, 4);
+    optionsLayout->setSpacing(2);
+    optionsLayout->addLayout(boxesRow);
+    optionsLayout->addLayout(createHoldOptions(optionsBox));
     return optionsBox;
+}
+
+// When alarms wait or are skipped: while another program is full screen,
+// while the desktop is not to disturb, while the user is away.
+QLayout *AlarmListPage::createHoldOptions(QWidget *parent)
+{
+    m_holdWhenFullScreenCheck =
+        makeCheckBox(QStringLiteral("CB_HoldWhenFullScreen"), tr("&Hold alarms during full screen"), parent);
+    m_holdWhenFullScreenCheck->setToolTip(
+        tr("An alarm that falls due while another program fills the screen waits until it no longer does."));
+    m_followDoNotDisturbCheck =
+        makeCheckBox(QStringLiteral("CB_FollowDoNotDisturb"), tr("Follow &do not disturb"), parent);
+    m_followDoNotDisturbCheck->setToolTip(
+        tr("Alarms wait while the desktop's notifications are silenced or the screen is locked."));
+    auto *holdRow = new QHBoxLayout;
+    holdRow->addWidget(m_holdWhenFullScreenCheck);
+    holdRow->addWidget(m_followDoNotDisturbCheck);
+    holdRow->addStretch(1);
+
+    // "Skip break reminders while I am away for [N] minutes": the minutes
+    // field joins the row when the page is completed for showing.
+    m_skipWhenAwayCheck = makeCheckBox(QStringLiteral("CB_SkipWhenAway"),
+                                       tr("Skip &break reminders while I am away for"), parent);
+    m_awayMinutesLabel = new QLabel(tr("minutes", "away for N minutes"), parent);
+    m_awayMinutesLabel->setObjectName(QStringLiteral("LB_AwayMinutes"));
+    connect(m_skipWhenAwayCheck, &QCheckBox::clicked, this, &AlarmListPage::skipWhenAwayToggled);
+    m_awayRow = new QHBoxLayout;
+    m_awayRow->addWidget(m_skipWhenAwayCheck);
+    m_awayRow->addWidget(m_awayMinutesLabel);
+    m_awayRow->addStretch(1);
+
+    auto *rows = new QVBoxLayout;
+    rows->setContentsMargins(2, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addLayout(holdRow);
+    rows->addLayout(m_awayRow);
+    return rows;
 }
 
 void AlarmListPage::bindOptions()
@@ -207,6 +255,8 @@ void AlarmListPage::bindOptions()
     connect(m_alarmInFrontCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setAlarmInFront);
     connect(m_agressiveCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setAgressive);
     connect(m_minimizeToTrayCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setMinimizeToTray);
+    connect(m_holdWhenFullScreenCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setHoldWhenFullScreen);
+    connect(m_followDoNotDisturbCheck, &QCheckBox::toggled, &m_options, &AlarmOptions::setFollowDoNotDisturb);
     connect(&m_options, &AlarmOptions::changed, this, &AlarmListPage::showOptions);
 }
 
@@ -223,6 +273,37 @@ void AlarmListPage::showOptions()
     // field would be set under the user's fingers.
     if (m_snoozeMinutesEdit && m_snoozeMinutesEdit->valueInRange() != m_options.snoozeMinutes())
         m_snoozeMinutesEdit->setValue(m_options.snoozeMinutes());
+    m_holdWhenFullScreenCheck->setChecked(m_options.holdWhenFullScreen());
+    m_followDoNotDisturbCheck->setChecked(m_options.followDoNotDisturb());
+    // The stored 0 is the check box cleared; the field keeps the minutes
+    // last chosen, for when the user checks it again.
+    const int awayMinutes = m_options.skipWhenAwayMinutes();
+    m_skipWhenAwayCheck->setChecked(awayMinutes > 0);
+    if (awayMinutes > 0)
+        m_awayMinutesWhenOff = awayMinutes;
+    if (m_awayMinutesEdit) {
+        if (awayMinutes > 0 && m_awayMinutesEdit->valueInRange() != awayMinutes)
+            m_awayMinutesEdit->setValue(awayMinutes);
+        m_awayMinutesEdit->setEnabled(awayMinutes > 0 && m_skipWhenAwayCheck->isEnabled());
+    }
+}
+
+void AlarmListPage::skipWhenAwayToggled(bool skip)
+{
+    m_options.setSkipWhenAwayMinutes(skip ? m_awayMinutesWhenOff : 0);
+}
+
+void AlarmListPage::setSkipWhenAwayAvailable(bool available)
+{
+    const QString why = available ? QString() : tr("This desktop does not tell how long you have been away.");
+    for (QWidget *control : {static_cast<QWidget *>(m_skipWhenAwayCheck), static_cast<QWidget *>(m_awayMinutesLabel)}) {
+        control->setEnabled(available);
+        control->setToolTip(why);
+    }
+    if (m_awayMinutesEdit) {
+        m_awayMinutesEdit->setToolTip(why);
+        m_awayMinutesEdit->setEnabled(available && m_skipWhenAwayCheck->isChecked());
+    }
 }
 
 bool AlarmListPage::event(QEvent *event)
@@ -256,6 +337,20 @@ void AlarmListPage::completeForShowing()
     m_snoozeLabel->setBuddy(m_snoozeMinutesEdit);
     // Made last, the field is last in the tab order, as it is on the page.
     QWidget::setTabOrder(m_startAtLoginCheck, m_snoozeMinutesEdit);
+
+    m_awayMinutesEdit = new TSpinEdit(1, AlarmOptions::MostAwayMinutes, m_awayMinutesWhenOff,
+                                      m_skipWhenAwayCheck->parentWidget());
+    m_awayMinutesEdit->setObjectName(QStringLiteral("ED_AwayMinutes"));
+    m_awayMinutesEdit->setAccessibleName(tr("Minutes away before break reminders are skipped"));
+    m_awayMinutesEdit->setToolTip(m_skipWhenAwayCheck->toolTip());
+    m_awayMinutesEdit->setEnabled(m_skipWhenAwayCheck->isEnabled() && m_skipWhenAwayCheck->isChecked());
+    connect(m_awayMinutesEdit, &TSpinEdit::changed, this, [this] {
+        m_awayMinutesWhenOff = m_awayMinutesEdit->valueInRange();
+        if (m_skipWhenAwayCheck->isChecked())
+            m_options.setSkipWhenAwayMinutes(m_awayMinutesWhenOff);
+    });
+    m_awayRow->insertWidget(1, m_awayMinutesEdit);
+    QWidget::setTabOrder(m_skipWhenAwayCheck, m_awayMinutesEdit);
 }
 
 void AlarmListPage::showStartAtLogin()

@@ -12,6 +12,7 @@ class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class TSpinEdit;
 class QPushButton;
 class TAlarmListBox;
@@ -40,6 +41,10 @@ public:
     void showSelectedAlarm();
     // "Agressive" can be changed only while "Alarm In Front" is checked.
     void followAlarmInFront();
+    // Whether the desktop tells how long the user has been away: where it
+    // does not, the option to skip reminders while away is disabled and its
+    // tooltip says why.
+    void setSkipWhenAwayAvailable(bool available);
     // Deletes the selected alarm, if any, and leaves nothing selected.
     void removeSelectedAlarm();
     // Selects nothing, as the program does: Remove is disabled.
@@ -67,6 +72,8 @@ private:
     void bindOptions();
     void showOptions();
     void startAtLoginClicked(bool start);
+    QLayout *createHoldOptions(QWidget *parent);
+    void skipWhenAwayToggled(bool skip);
     // What needs the dialog's font is made when the page is first polished,
     // just before it is first shown (see event()): the group boxes' titles
     // and the snooze field. Made with the page, either would load the font
@@ -86,6 +93,16 @@ private:
     QCheckBox *m_minimizeToTrayCheck = nullptr;
     TSpinEdit *m_snoozeMinutesEdit = nullptr;
     QCheckBox *m_startAtLoginCheck = nullptr;
+
+    QCheckBox *m_holdWhenFullScreenCheck = nullptr;
+    QCheckBox *m_followDoNotDisturbCheck = nullptr;
+    QCheckBox *m_skipWhenAwayCheck = nullptr;
+    TSpinEdit *m_awayMinutesEdit = nullptr;
+    QLabel *m_awayMinutesLabel = nullptr;
+    QHBoxLayout *m_awayRow = nullptr;
+    // The minutes the field offers while the option is off.
+    int m_awayMinutesWhenOff = DefaultAwayMinutes;
+    static constexpr int DefaultAwayMinutes = 10;
 
     std::vector<std::pair<QGroupBox *, QString>> m_titlesToSet;
     QLabel *m_snoozeLabel = nullptr;

@@ -220,6 +220,7 @@ void TSettings::FormShow()
     renewAlarmTexts();
     m_listPage->showSelectedAlarm();
     m_listPage->showStartAtLogin();
+    m_listPage->setSkipWhenAwayAvailable(m_engine.canTellWhenAway());
 }
 
 void TSettings::renewAlarmTexts()

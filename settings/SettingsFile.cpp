@@ -141,6 +141,16 @@ const StoredOption StoredOptions[] = {
     {"SnoozeMinutes", StoredOption::Number, AlarmOptions::SnoozeMinutesAtStart,
      [](const AlarmOptions &options) { return options.snoozeMinutes(); },
      [](AlarmOptions &options, int minutes) { options.setSnoozeMinutes(minutes); }, false},
+    {"HoldWhenFullScreen", StoredOption::YesNo, true,
+     [](const AlarmOptions &options) { return int(options.holdWhenFullScreen()); },
+     [](AlarmOptions &options, int hold) { options.setHoldWhenFullScreen(hold); }, false},
+    {"FollowDoNotDisturb", StoredOption::YesNo, true,
+     [](const AlarmOptions &options) { return int(options.followDoNotDisturb()); },
+     [](AlarmOptions &options, int follow) { options.setFollowDoNotDisturb(follow); }, false},
+    // 0 is off.
+    {"SkipWhenAwayMinutes", StoredOption::Number, 0,
+     [](const AlarmOptions &options) { return options.skipWhenAwayMinutes(); },
+     [](AlarmOptions &options, int minutes) { options.setSkipWhenAwayMinutes(minutes); }, false},
 };
 
 void readOption(PreferenceAccess &source, const StoredOption &option, AlarmOptions &options)

@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>&amp;Revert</source>
-        <translation>&amp;Zurück</translation>
+        <translation>&amp;Verwerfen</translation>
     </message>
     <message>
         <source>S&amp;tart</source>
@@ -265,7 +265,7 @@
     </message>
     <message>
         <source>Alarm &amp;In Front</source>
-        <translation>Alarm im &amp;Vordergrund</translation>
+        <translation>Im &amp;Vordergrund</translation>
     </message>
     <message>
         <source>A&amp;gressive</source>
@@ -281,11 +281,44 @@
     </message>
     <message>
         <source>S&amp;nooze:</source>
-        <translation>Schlummer&amp;n:</translation>
+        <translation>Schlummer&amp;n</translation>
     </message>
     <message>
         <source>min</source>
         <translation>min</translation>
+    </message>
+    <message>
+        <source>&amp;Hold alarms during full screen</source>
+        <translation>Alarme bei Vollbild &amp;zurückhalten</translation>
+    </message>
+    <message>
+        <source>An alarm that falls due while another program fills the screen waits until it no longer does.</source>
+        <translation>Ein Alarm, der fällig wird, während ein anderes Programm den ganzen Bildschirm füllt, wartet, bis es das nicht mehr tut.</translation>
+    </message>
+    <message>
+        <source>Follow &amp;do not disturb</source>
+        <translation>„Nicht stören“ &amp;respektieren</translation>
+    </message>
+    <message>
+        <source>Alarms wait while the desktop&apos;s notifications are silenced or the screen is locked.</source>
+        <translation>Alarme warten, solange die Benachrichtigungen der Arbeitsumgebung stummgeschaltet sind oder der Bildschirm gesperrt ist.</translation>
+    </message>
+    <message>
+        <source>Skip &amp;break reminders while I am away for</source>
+        <translation>&amp;Pausenerinnerungen auslassen, wenn ich</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <comment>away for N minutes</comment>
+        <translation>Minuten weg bin</translation>
+    </message>
+    <message>
+        <source>This desktop does not tell how long you have been away.</source>
+        <translation>Diese Arbeitsumgebung teilt nicht mit, wie lange Sie abwesend sind.</translation>
+    </message>
+    <message>
+        <source>Minutes away before break reminders are skipped</source>
+        <translation>Minuten Abwesenheit, nach denen Pausenerinnerungen ausgelassen werden</translation>
     </message>
 </context>
 <context>
@@ -730,7 +763,7 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
     </message>
     <message>
         <source>Setup</source>
-        <translation>Setup</translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>Change Alarm settings and application options</source>
@@ -828,6 +861,22 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>%1: %2</source>
         <comment>caption title: shown value</comment>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Held: full screen</source>
+        <translation>Wartet: Vollbild</translation>
+    </message>
+    <message>
+        <source>Held: do not disturb</source>
+        <translation>Wartet: Nicht stören</translation>
+    </message>
+    <message>
+        <source>Held: screen locked</source>
+        <translation>Wartet: Bildschirm gesperrt</translation>
+    </message>
+    <message>
+        <source>Held</source>
+        <translation>Wartet</translation>
     </message>
 </context>
 <context>

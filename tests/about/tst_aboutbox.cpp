@@ -1,6 +1,7 @@
 // The About box: its design, the version label, the note the user may type
 // into, and how it closes. Built twice: in a program whose file carries the
 // program's version data, and in one whose file has none.
+#include "desktop/ContrastStyle.h"
 #include "about/AboutBox.h"
 
 #include <QLabel>
@@ -73,7 +74,13 @@ void TestAboutBox::versionLabel()
     // Only the first two parts of 1.4.2.6.
     QCOMPARE(label->text(), QStringLiteral("v1.4"));
 #endif
-    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    // Red, dark enough to read as small text on its panel.
+    const QColor colour = label->palette().color(QPalette::WindowText);
+    QCOMPARE(colour.hslHue(), 0);
+    QCOMPARE(colour.green(), 0);
+    QVERIFY(colour.red() >= 200);
+    QVERIFY2(ContrastStyle::contrastRatio(colour, label->parentWidget()->palette().color(QPalette::Window)) >= 4.5,
+             qPrintable(colour.name()));
     QCOMPARE(label->geometry().right(), 280 + 53 - 1);
     QCOMPARE(label->geometry().top(), 32);
     QVERIFY(label->alignment() & Qt::AlignRight);

@@ -80,13 +80,13 @@ private Q_SLOTS:
         PictureReportRecorder reporter;
         TAlarmSetting alarm;
         alarm.LoadPicture(good);
-        QCOMPARE(alarm.Bitmap.size(), QSize(4, 3));
+        QCOMPARE(alarm.picture().size(), QSize(4, 3));
         QVERIFY(reporter.names.isEmpty());
 
         // The same name again loads nothing, even when the file has gone.
         QVERIFY(QFile::remove(good));
         alarm.LoadPicture(good);
-        QCOMPARE(alarm.Bitmap.size(), QSize(4, 3));
+        QCOMPARE(alarm.picture().size(), QSize(4, 3));
         QVERIFY(reporter.names.isEmpty());
 
         // A failed load is reported by the name as given, keeps the new name
@@ -96,7 +96,7 @@ private Q_SLOTS:
             alarm.LoadPicture(bad);
             QCOMPARE(reporter.names, QStringList{bad});
             QCOMPARE(alarm.PictureFile, bad);
-            QCOMPARE(alarm.Bitmap.size(), QSize(4, 3));
+            QCOMPARE(alarm.picture().size(), QSize(4, 3));
         }
 
         reporter.names.clear();

@@ -7,6 +7,7 @@
 #include "alarm/AlarmList.h"
 #include "alarm/AlarmOptions.h"
 #include "alarm/AlarmSetting.h"
+#include "support/FakeHoldSources.h"
 #include "support/TestAlarms.h"
 #include "support/TestClock.h"
 
@@ -56,6 +57,10 @@ private Q_SLOTS:
     void noDayNeverFallsDueButTestAndSnoozeDo();
     void movedOnAlarmsRenewTheirText();
     void aSlowStartStillFiresWhatFellDueDuringIt();
+    void holdsAndSkips_data();
+    void holdsAndSkips();
+    void aSkippedFiringIsRecordedWithItsTime();
+    void holdSourcesAreAskedOnlyWhileAFiringWaits();
 
 private:
     // Adds "NAME description" (see makeTestAlarm): the engine sees it from
@@ -70,6 +75,9 @@ private:
     std::unique_ptr<AlarmList> m_alarms;
     std::unique_ptr<AlarmOptions> m_options;
     std::unique_ptr<AlarmEngine> m_engine;
+    // The desktop's states, as the engine sees them.
+    std::map<QString, std::unique_ptr<FakeHoldSource>> m_holds;
+    FakeIdleTime m_idleTime;
     std::map<QString, TAlarmSetting *> m_names;
     QStringList m_fired;
     // A pop-up is on the screen: the clock window does not tick.
@@ -83,6 +91,8 @@ void TestAlarmEngine::cleanup()
     m_options.reset();
     m_names.clear();
     m_fired.clear();
+    m_holds.clear();
+    m_idleTime = FakeIdleTime();
     m_popupOpen = false;
     TestClock::uninstall();
 }
@@ -93,6 +103,19 @@ TAlarmSetting *TestAlarmEngine::add(const QString &description, bool checked)
         m_alarms = std::make_unique<AlarmList>();
         m_options = std::make_unique<AlarmOptions>();
         m_engine = std::make_unique<AlarmEngine>(*m_alarms, *m_options);
+        const std::pair<const char *, HoldReason> reasons[] = {
+            {"fullscreen", HoldReason::FullScreen},
+            {"dnd", HoldReason::DoNotDisturb},
+            {"locked", HoldReason::ScreenLocked},
+        };
+        for (const auto &[name, reason] : reasons) {
+            auto &source = m_holds[QLatin1String(name)];
+            source = std::make_unique<FakeHoldSource>();
+            m_engine->setHoldSource(reason, source.get());
+        }
+        m_engine->setIdleTimeSource(&m_idleTime);
+        connect(m_engine.get(), &AlarmEngine::skippedWhileAway, this,
+                [this](TAlarmSetting *alarm) { m_fired << QStringLiteral("skipped:") + nameOf(alarm); });
     }
     const QString name = description.section(QLatin1Char(' '), 0, 0);
     auto alarm = makeTestAlarm(description.section(QLatin1Char(' '), 1));
@@ -137,6 +160,12 @@ void TestAlarmEngine::tick()
 //   close, snooze    the open pop-up is closed by OK, or by Snooze
 //   pause 60, resume the alarms are paused for that many minutes, or resumed
 //   uncheck A, remove A, reset
+//   hold fullscreen|dnd|locked, release ...   the desktop's state changes
+//   held fullscreen|dnd|locked|none           why the engine holds the firings now
+//   option fullscreen|dnd off, option away 10 the options
+//   idle 9           the user's last input was 9 minutes ago; "idle none": the
+//                    desktop does not say
+//   test A           the dialog's Test
 void TestAlarmEngine::run(const QStringList &step)
 {
     const QString &verb = step[0];
@@ -168,6 +197,28 @@ void TestAlarmEngine::run(const QStringList &step)
         m_alarms->remove(row);
     } else if (verb == QLatin1String("reset")) {
         m_engine->resetNextAlarm();
+    } else if (verb == QLatin1String("hold") || verb == QLatin1String("release")) {
+        QVERIFY2(m_holds.count(step[1]) != 0, qPrintable(step[1]));
+        m_holds[step[1]]->setHolding(verb == QLatin1String("hold"));
+    } else if (verb == QLatin1String("held")) {
+        const std::optional<HoldReason> held = m_engine->heldBy();
+        const QString reason = !held                                  ? QStringLiteral("none")
+                               : *held == HoldReason::FullScreen     ? QStringLiteral("fullscreen")
+                               : *held == HoldReason::DoNotDisturb   ? QStringLiteral("dnd")
+                                                                      : QStringLiteral("locked");
+        QCOMPARE(reason, step[1]);
+    } else if (verb == QLatin1String("option")) {
+        if (step[1] == QLatin1String("fullscreen"))
+            m_options->setHoldWhenFullScreen(step[2] == QLatin1String("on"));
+        else if (step[1] == QLatin1String("dnd"))
+            m_options->setFollowDoNotDisturb(step[2] == QLatin1String("on"));
+        else
+            m_options->setSkipWhenAwayMinutes(step[2].toInt());
+    } else if (verb == QLatin1String("idle")) {
+        m_idleTime.setAvailable(step[1] != QLatin1String("none"));
+        m_idleTime.inputMinutesAgo(step[1].toInt());
+    } else if (verb == QLatin1String("test")) {
+        m_engine->testAlarm(named(step[1]));
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown step ") + step.join(QLatin1Char(' '))));
     }
@@ -412,6 +463,137 @@ void TestAlarmEngine::aSlowStartStillFiresWhatFellDueDuringIt()
     QCOMPARE(m_fired, QStringList{QStringLiteral("Due")});
     run({QStringLiteral("close")});
     QCOMPARE(asDateTime(due->NextDue), dt(5, 10, 0));
+}
+
+// Holding and skipping: while the desktop holds the alarms (a full-screen
+// window, silenced notifications, a locked screen) what falls due waits and
+// fires when the last hold ends; a repeating alarm due while the user is away
+// moves on silently. "skipped:X" in the fired list is such a skip.
+void TestAlarmEngine::holdsAndSkips_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("alarms");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("fired");
+
+    QTest::newRow("full screen across the due time: the pop-up waits until it ends")
+        << "9:59" << QStringList{"A once 10:00"}
+        << QStringList{"hold fullscreen", "run 10:20", "held fullscreen", "release fullscreen", "run 10:20:02",
+                       "held none", "close", "run 10:21"}
+        << "A";
+    QTest::newRow("full screen that ended before the due time holds nothing")
+        << "9:59" << QStringList{"A once 10:00"}
+        << QStringList{"hold fullscreen", "run 9:59:30", "release fullscreen", "run 10:00:02", "close", "run 10:01"}
+        << "A";
+    QTest::newRow("full screen with its option off holds nothing")
+        << "9:59" << QStringList{"A once 10:00"}
+        << QStringList{"option fullscreen off", "hold fullscreen", "run 10:00:02", "held none", "close", "run 10:01"}
+        << "A";
+    QTest::newRow("notifications silenced: the held alarms fire in the order they fell due")
+        << "9:59" << QStringList{"B once 10:10", "A once 10:00"}
+        << QStringList{"hold dnd", "run 10:15", "held dnd", "release dnd", "run 10:15:02", "close", "run 10:15:05",
+                       "close", "run 10:16"}
+        << "A B";
+    QTest::newRow("a locked screen: a repeating alarm due many times while held fires once")
+        << "9:59" << QStringList{"Eyes every 5 all day"}
+        << QStringList{"hold locked", "run 10:31", "held locked", "release locked", "run 10:31:02", "close", "run 10:34"}
+        << "Eyes";
+    QTest::newRow("do not disturb with its option off: neither it nor the lock holds")
+        << "9:59" << QStringList{"A once 10:00"}
+        << QStringList{"option dnd off", "hold dnd", "hold locked", "run 10:00:02", "close", "run 10:01"} << "A";
+    QTest::newRow("two holds: the alarm waits for the last to end, and says which holds")
+        << "9:59" << QStringList{"A once 10:00"}
+        << QStringList{"hold fullscreen", "hold locked", "run 10:01", "held locked", "release locked", "run 10:01:05",
+                       "held fullscreen", "release fullscreen", "run 10:01:07", "close", "run 10:02"}
+        << "A";
+    QTest::newRow("a sound-only alarm is held too")
+        << "9:59" << QStringList{"A once 10:00 sound"}
+        << QStringList{"hold fullscreen", "run 10:02", "held fullscreen", "release fullscreen", "run 10:02:02"} << "A";
+    QTest::newRow("a pop-up open when a hold starts stays; the next waits for the hold")
+        << "9:59" << QStringList{"A once 10:00", "B once 10:00"}
+        << QStringList{"run 10:00:02", "hold fullscreen", "wait 10:01", "close", "run 10:01:05", "held fullscreen",
+                       "release fullscreen", "run 10:01:07", "close", "run 10:02"}
+        << "A B";
+    QTest::newRow("a hold released during a pause: what waited moves on silently")
+        << "9:59" << QStringList{"A once 10:00", "B every 5 all day"}
+        << QStringList{"hold fullscreen", "run 10:00:02", "held fullscreen", "pause 60", "release fullscreen",
+                       "run 10:30", "held none"}
+        << "";
+    QTest::newRow("a pause that ends while held: what fell due after it waits for the hold")
+        << "9:59" << QStringList{"A once 10:30", "B once 11:30"}
+        << QStringList{"pause 60", "hold dnd", "run 11:31", "held dnd", "release dnd", "run 11:31:02", "close",
+                       "run 11:32"}
+        << "B";
+    QTest::newRow("the dialog's Test is never held")
+        << "9:59" << QStringList{"B once 10:00", "A once 12:00"}
+        << QStringList{"hold fullscreen", "run 10:00:30", "held fullscreen", "test A", "run 10:00:32", "close",
+                       "run 10:00:35", "held fullscreen", "release fullscreen", "run 10:00:37", "close", "run 10:01"}
+        << "A B";
+    QTest::newRow("away one minute less than the option's: the reminder fires")
+        << "9:45" << QStringList{"Eyes every 15 all day"}
+        << QStringList{"option away 10", "run 9:59", "idle 8", "run 10:00:02", "close", "run 10:01"} << "Eyes";
+    QTest::newRow("away one minute more: it moves on silently, and comes once the user is back")
+        << "9:45" << QStringList{"Eyes every 15 all day"}
+        << QStringList{"option away 10", "run 9:59", "idle 10", "run 10:10", "idle 0", "run 10:15:02", "close",
+                       "run 10:16"}
+        << "skipped:Eyes Eyes";
+    QTest::newRow("a one-time alarm fires however long the user is away")
+        << "9:59" << QStringList{"A once 10:00"}
+        << QStringList{"option away 10", "idle 60", "run 10:00:02", "close", "run 10:01"} << "A";
+    QTest::newRow("away with the option off: the reminder fires")
+        << "9:45" << QStringList{"Eyes every 15 all day"}
+        << QStringList{"idle 60", "run 10:00:02", "close", "run 10:01"} << "Eyes";
+    QTest::newRow("the desktop does not say how long: the reminder fires")
+        << "9:45" << QStringList{"Eyes every 15 all day"}
+        << QStringList{"option away 10", "idle none", "run 10:00:02", "close", "run 10:01"} << "Eyes";
+    QTest::newRow("away behind a locked screen: skipped, not held for the return")
+        << "9:45" << QStringList{"Eyes every 15 all day"}
+        << QStringList{"option away 10", "idle 30", "hold locked", "run 10:05", "held none", "release locked",
+                       "run 10:06"}
+        << "skipped:Eyes";
+    QTest::newRow("a Test while away still fires")
+        << "9:59" << QStringList{"Eyes every 15 from 8 to 9"}
+        << QStringList{"option away 10", "idle 30", "test Eyes", "run 10:00:02", "close", "run 10:01"} << "Eyes";
+}
+
+void TestAlarmEngine::holdsAndSkips()
+{
+    firings();
+}
+
+// The skipped firing leaves a line on standard error that names the alarm
+// and the moment it fell due.
+void TestAlarmEngine::aSkippedFiringIsRecordedWithItsTime()
+{
+    TestClock::install(today(QStringLiteral("9:45")));
+    add(QStringLiteral("Eyes every 15 all day"));
+    m_options->setSkipWhenAwayMinutes(5);
+    m_idleTime.inputMinutesAgo(30);
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral(
+                                        "^Skipped the alarm \"Eyes\" due at 2024-03-04 10:00:00: no input for 5 minutes")));
+    run({QStringLiteral("run"), QStringLiteral("10:00:02")});
+    QCOMPARE(m_fired, QStringList{QStringLiteral("skipped:Eyes")});
+}
+
+// A source that has to look at the desktop to answer (the full-screen
+// window) is asked only while a firing waits to open, not at every tick.
+void TestAlarmEngine::holdSourcesAreAskedOnlyWhileAFiringWaits()
+{
+    TestClock::install(today(QStringLiteral("9:00")));
+    add(QStringLiteral("A once 10:00"));
+    FakeHoldSource &fullScreen = *m_holds[QStringLiteral("fullscreen")];
+    fullScreen.setHolding(true);
+    run({QStringLiteral("run"), QStringLiteral("9:59:59")});
+    QCOMPARE(fullScreen.asked(), 0);
+    run({QStringLiteral("run"), QStringLiteral("10:00:10")});
+    QVERIFY(fullScreen.asked() > 0);
+    fullScreen.setHolding(false);
+    run({QStringLiteral("run"), QStringLiteral("10:00:12")});
+    run({QStringLiteral("close")});
+    const int askedWhileWaiting = fullScreen.asked();
+    run({QStringLiteral("run"), QStringLiteral("10:30")});
+    QCOMPARE(fullScreen.asked(), askedWhileWaiting);
+    QCOMPARE(m_fired, QStringList{QStringLiteral("A")});
 }
 
 QTEST_GUILESS_MAIN(TestAlarmEngine)

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(read.Message, saved.Message);
         QCOMPARE(read.DismissSeconds, 999);
         QCOMPARE(read.PictureFile, picture);
-        QCOMPARE(read.Bitmap.size(), QSize(5, 7));
+        QCOMPARE(read.picture().size(), QSize(5, 7));
         QCOMPARE(read.AutoDismiss, true);
         QCOMPARE(read.Days, quint8(AlarmDays::Saturday | AlarmDays::Wednesday));
         QCOMPARE(read.ShowDialog, true);

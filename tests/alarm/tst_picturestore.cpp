@@ -64,17 +64,17 @@ private Q_SLOTS:
         third.LoadPicture(QStringLiteral("shared.bmp"));
         QDir::setCurrent(previousFolder);
 
-        QCOMPARE(first.Bitmap.size(), QSize(40, 30));
-        QCOMPARE(second.Bitmap.cacheKey(), first.Bitmap.cacheKey());
-        QCOMPARE(third.Bitmap.cacheKey(), first.Bitmap.cacheKey());
-        QVERIFY(!first.Bitmap.isDetached());
+        QCOMPARE(first.picture().size(), QSize(40, 30));
+        QCOMPARE(second.picture().cacheKey(), first.picture().cacheKey());
+        QCOMPARE(third.picture().cacheKey(), first.picture().cacheKey());
+        QVERIFY(!first.picture().isDetached());
 
         // So is the same file by another name of its own (a hard link).
         const QString linked = filePath("linked.bmp");
         QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(linked).constData()) == 0);
         TAlarmSetting fourth;
         fourth.LoadPicture(linked);
-        QCOMPARE(fourth.Bitmap.cacheKey(), first.Bitmap.cacheKey());
+        QCOMPARE(fourth.picture().cacheKey(), first.picture().cacheKey());
         QVERIFY(reporter.names.isEmpty());
     }
 
@@ -234,16 +234,16 @@ private Q_SLOTS:
         PictureReportRecorder reporter;
         TAlarmSetting before;
         before.LoadPicture(path);
-        QCOMPARE(before.Bitmap.size(), QSize(4, 3));
+        QCOMPARE(before.picture().size(), QSize(4, 3));
 
         writePicture(path, 5, 7, Qt::blue);
         TAlarmSetting after;
         after.LoadPicture(path);
-        QCOMPARE(after.Bitmap.size(), QSize(5, 7));
-        QCOMPARE(after.Bitmap.pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(after.picture().size(), QSize(5, 7));
+        QCOMPARE(after.picture().pixelColor(0, 0), QColor(Qt::blue));
         // An alarm holding the name keeps the picture it loaded.
         before.LoadPicture(path);
-        QCOMPARE(before.Bitmap.size(), QSize(4, 3));
+        QCOMPARE(before.picture().size(), QSize(4, 3));
 
         // A file that was broken and is mended gives its picture.
         writeBytes(path, "broken");

@@ -14,6 +14,7 @@
 #include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
 #include "support/ErrorReportingTestMain.h"
+#include "support/FakeHoldSources.h"
 #include "support/MessageRecorder.h"
 #include "support/TestAlarms.h"
 #include "support/TestClock.h"
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void pauseSilencesAndShows_data();
     void pauseSilencesAndShows();
     void trayIconFollowsTheProgramIcon();
+    void heldAlarmsSayWhyAndWait_data();
+    void heldAlarmsSayWhyAndWait();
     void clockJumps_data();
     void clockJumps();
     void dueMomentWithinATick();
@@ -315,6 +318,43 @@ void TestAllDay::pauseSilencesAndShows()
     m_main->Resume1->trigger();
     QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Paused"));
     QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
+}
+
+// While the desktop holds an alarm that fell due, the clock window's value
+// reads "Held" and the taskbar title and the tray tip name the reason; the
+// pop-up shows once the hold ends, and the texts go back.
+void TestAllDay::heldAlarmsSayWhyAndWait_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("full screen") << int(HoldReason::FullScreen) << "Held: full screen";
+    QTest::newRow("do not disturb") << int(HoldReason::DoNotDisturb) << "Held: do not disturb";
+    QTest::newRow("screen locked") << int(HoldReason::ScreenLocked) << "Held: screen locked";
+}
+
+void TestAllDay::heldAlarmsSayWhyAndWait()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, why);
+
+    FakeHoldSource source;
+    m_settings->engine().setHoldSource(HoldReason(reason), &source);
+    TestClock::set(dt(4, 9, 59, 58));
+    addAlarm(QStringLiteral("once 10:00"));
+    source.setHolding(true);
+    tick(5);
+    QVERIFY(m_popupsShown.isEmpty());
+    QCOMPARE(m_main->IndicatorLB->text(), QStringLiteral("Held"));
+    QCOMPARE(Application::instance().title(), why);
+    QCOMPARE(m_main->TI_Icon->hint(), why);
+
+    source.setHolding(false);
+    tick(2);
+    QCOMPARE(m_popupsShown.size(), 1);
+    QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Held"));
+    QVERIFY(!Application::instance().title().startsWith(QStringLiteral("Held")));
+    QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
+    m_settings->engine().setHoldSource(HoldReason(reason), nullptr);
 }
 
 // The program's icon is set just after the clock window is shown; the tray

@@ -21,6 +21,8 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -363,6 +365,74 @@ private Q_SLOTS:
         const QString saved = QString::fromUtf8(readAll(m_path));
         if (written.isEmpty())
             QVERIFY2(!saved.contains(QStringLiteral("SnoozeMinutes")), qPrintable(saved));
+        else
+            QVERIFY2(saved.contains(written + QLatin1Char('\n')), qPrintable(saved));
+        QVERIFY(errors().isEmpty());
+    }
+
+    // The options that hold and skip alarms keep the first-run file as it
+    // was: each is written only once it differs from its default or the file
+    // holds it already, and a stored value is brought into its range.
+    void holdAndAwayOptionsAreWrittenOnlyWhenTheyMatter_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<int>("changeTo");  // -1: left alone
+        QTest::addColumn<QString>("written");  // the line saved; empty: no key
+
+        const QByteArray none("[Settings]\n");
+        QTest::newRow("full screen: no key") << none << "HoldWhenFullScreen" << 1 << -1 << QString();
+        QTest::newRow("full screen: turned off") << none << "HoldWhenFullScreen" << 1 << 0 << "HoldWhenFullScreen=0";
+        QTest::newRow("full screen: stored on, kept")
+            << QByteArray("[Settings]\nHoldWhenFullScreen=1\n") << "HoldWhenFullScreen" << 1 << -1
+            << "HoldWhenFullScreen=1";
+        QTest::newRow("do not disturb: no key") << none << "FollowDoNotDisturb" << 1 << -1 << QString();
+        QTest::newRow("do not disturb: stored off")
+            << QByteArray("[Settings]\nFollowDoNotDisturb=0\n") << "FollowDoNotDisturb" << 0 << -1
+            << "FollowDoNotDisturb=0";
+        QTest::newRow("do not disturb: stored off, turned on again")
+            << QByteArray("[Settings]\nFollowDoNotDisturb=0\n") << "FollowDoNotDisturb" << 0 << 1
+            << "FollowDoNotDisturb=1";
+        QTest::newRow("away: no key is off") << none << "SkipWhenAwayMinutes" << 0 << -1 << QString();
+        QTest::newRow("away: set") << none << "SkipWhenAwayMinutes" << 0 << 15 << "SkipWhenAwayMinutes=15";
+        QTest::newRow("away: stored, turned off")
+            << QByteArray("[Settings]\nSkipWhenAwayMinutes=20\n") << "SkipWhenAwayMinutes" << 20 << 0
+            << "SkipWhenAwayMinutes=0";
+        QTest::newRow("away: 999 reads as 240")
+            << QByteArray("[Settings]\nSkipWhenAwayMinutes=999\n") << "SkipWhenAwayMinutes" << 240 << -1
+            << "SkipWhenAwayMinutes=240";
+        QTest::newRow("away: -3 reads as off")
+            << QByteArray("[Settings]\nSkipWhenAwayMinutes=-3\n") << "SkipWhenAwayMinutes" << 0 << -1
+            << "SkipWhenAwayMinutes=0";
+    }
+
+    void holdAndAwayOptionsAreWrittenOnlyWhenTheyMatter()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, key);
+        QFETCH(int, read);
+        QFETCH(int, changeTo);
+        QFETCH(QString, written);
+        writeAll(m_path, settings);
+        {
+            Program program;
+            AlarmOptions &options = program.settings->options();
+            const std::map<QString, std::pair<int, std::function<void(int)>>> option = {
+                {QStringLiteral("HoldWhenFullScreen"),
+                 {int(options.holdWhenFullScreen()), [&options](int on) { options.setHoldWhenFullScreen(on); }}},
+                {QStringLiteral("FollowDoNotDisturb"),
+                 {int(options.followDoNotDisturb()), [&options](int on) { options.setFollowDoNotDisturb(on); }}},
+                {QStringLiteral("SkipWhenAwayMinutes"),
+                 {options.skipWhenAwayMinutes(), [&options](int minutes) { options.setSkipWhenAwayMinutes(minutes); }}},
+            };
+            QCOMPARE(option.at(key).first, read);
+            if (changeTo >= 0)
+                option.at(key).second(changeTo);
+        }
+        const QString saved = QString::fromUtf8(readAll(m_path));
+        if (written.isEmpty())
+            QVERIFY2(!saved.contains(key), qPrintable(saved));
         else
             QVERIFY2(saved.contains(written + QLatin1Char('\n')), qPrintable(saved));
         QVERIFY(errors().isEmpty());

@@ -194,7 +194,7 @@ void TestTranslations::clockWindowAndMenu()
     }
     QVERIFY(item);
     QCOMPARE(item->text(), german);
-    QCOMPARE(clock.findChild<QAbstractButton *>(QStringLiteral("SpeedButton2"))->text(), QStringLiteral("Setup"));
+    QCOMPARE(clock.findChild<QAbstractButton *>(QStringLiteral("SpeedButton2"))->text(), QStringLiteral("Optionen"));
     QCOMPARE(clock.findChild<QAbstractButton *>(QStringLiteral("SpeedButton3"))->text(), QStringLiteral("Über"));
 }
 

@@ -456,7 +456,7 @@ void tst_SettingsDetailPage::aNewAlarmHasNoPicture()
     m_driver->click("BT_Save");
     QVERIFY(m_driver->onListPage());
     QCOMPARE(alarm->PictureFile, QString());
-    QVERIFY(alarm->Bitmap.isNull());
+    QVERIFY(alarm->picture().isNull());
     QVERIFY(m_messages->texts().isEmpty());
 }
 

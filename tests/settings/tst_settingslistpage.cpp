@@ -3,6 +3,7 @@
 
 #include "DialogDriver.h"
 #include "SettingsTestAccess.h"
+#include "support/FakeHoldSources.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QRegularExpression>
 #include <QTimer>
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void testFiresAnAlarmWithNoDayChosen();
     void testSkipsAnUncheckedAlarm();
     void alarmInFrontEnablesAgressive();
+    void holdAndAwayOptionsFollowTheirControls();
+    void awayIsDisabledWhereTheDesktopDoesNotTellIdleTime();
     void aOneTimeAlarmsTextNeverNamesADayPast_data();
     void aOneTimeAlarmsTextNeverNamesADayPast();
     void aTextTooLongForTheListShowsWholeInItsTooltip();
@@ -531,6 +535,68 @@ void tst_SettingsListPage::alarmInFrontEnablesAgressive()
     QVERIFY(m_driver->isEnabled("CB_Agressive"));
     m_driver->control<QCheckBox>("CB_AlarmInFront")->setChecked(false);
     QVERIFY(!m_driver->isEnabled("CB_Agressive"));
+}
+
+// The hold options are plain check boxes, on by default. "Skip break
+// reminders while I am away for [N] minutes" is a check box and a field: the
+// option holds the minutes while checked and 0 while not, and the field keeps
+// its minutes for the next time the box is checked.
+void tst_SettingsListPage::holdAndAwayOptionsFollowTheirControls()
+{
+    FakeIdleTime idleTime;
+    m_dialog->engine().setIdleTimeSource(&idleTime);
+    m_dialog->hide();
+    QVERIFY(m_driver->show());
+    AlarmOptions &options = m_dialog->options();
+
+    QVERIFY(m_driver->control<QCheckBox>("CB_HoldWhenFullScreen")->isChecked());
+    QVERIFY(m_driver->control<QCheckBox>("CB_FollowDoNotDisturb")->isChecked());
+    m_driver->click("CB_HoldWhenFullScreen");
+    QVERIFY(!options.holdWhenFullScreen());
+    m_driver->click("CB_FollowDoNotDisturb");
+    QVERIFY(!options.followDoNotDisturb());
+
+    auto *minutes = m_driver->control<QSpinBox>("ED_AwayMinutes");
+    QCOMPARE(options.skipWhenAwayMinutes(), 0);
+    QVERIFY(!minutes->isEnabled());
+    m_driver->click("CB_SkipWhenAway");
+    QCOMPARE(options.skipWhenAwayMinutes(), minutes->value());
+    QVERIFY(minutes->isEnabled());
+    m_driver->retype(minutes, QStringLiteral("25"));
+    QCOMPARE(options.skipWhenAwayMinutes(), 25);
+    m_driver->click("CB_SkipWhenAway");
+    QCOMPARE(options.skipWhenAwayMinutes(), 0);
+    QVERIFY(!minutes->isEnabled());
+    m_driver->click("CB_SkipWhenAway");
+    QCOMPARE(options.skipWhenAwayMinutes(), 25);
+
+    // Options read from the settings file show in the controls.
+    options.setSkipWhenAwayMinutes(40);
+    options.setHoldWhenFullScreen(true);
+    QCOMPARE(minutes->value(), 40);
+    QVERIFY(m_driver->control<QCheckBox>("CB_HoldWhenFullScreen")->isChecked());
+    options.setSkipWhenAwayMinutes(0);
+    QVERIFY(!m_driver->control<QCheckBox>("CB_SkipWhenAway")->isChecked());
+    QVERIFY(!minutes->isEnabled());
+    m_dialog->engine().setIdleTimeSource(nullptr);
+}
+
+// Where no idle time comes from the desktop, the away option cannot work:
+// its controls are disabled and their tooltip says why.
+void tst_SettingsListPage::awayIsDisabledWhereTheDesktopDoesNotTellIdleTime()
+{
+    auto *check = m_driver->control<QCheckBox>("CB_SkipWhenAway");
+    QVERIFY(!check->isEnabled());
+    QVERIFY(!m_driver->isEnabled("ED_AwayMinutes"));
+    QCOMPARE(check->toolTip(), QStringLiteral("This desktop does not tell how long you have been away."));
+
+    FakeIdleTime idleTime;
+    m_dialog->engine().setIdleTimeSource(&idleTime);
+    m_dialog->hide();
+    QVERIFY(m_driver->show());
+    QVERIFY(check->isEnabled());
+    QVERIFY(check->toolTip().isEmpty());
+    m_dialog->engine().setIdleTimeSource(nullptr);
 }
 
 void tst_SettingsListPage::aOneTimeAlarmsTextNeverNamesADayPast_data()

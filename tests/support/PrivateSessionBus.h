@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A session bus of the test's own, named in DBUS_SESSION_BUS_ADDRESS while
@@ -71,7 +74,7 @@ public:
     bool isRunning() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
     // A connection to the bus under that name, closed with the bus.
-    QDBusConnection connection(const QString &name = QStringLiteral("test"))
+    QDBusConnection connection(const QString &name = QStringLiteral("test")) const
     {
         if (!m_connections.contains(name))
             m_connections << name;
@@ -83,5 +86,5 @@ private:
     QProcess m_daemon;
     QString m_address;
     QByteArray m_previous;
-    QStringList m_connections;
+    mutable QStringList m_connections;
 };
