@@ -2,11 +2,12 @@
 # On X11 (IceWM) the alarm pop-up comes with a desktop notification only
 # where it did not come to the front. A full-screen window has the focus, and
 # takes it back as soon as the pop-up has it (as a game or a player does; the
-# user turned "Alarm In Front" and "Agressive" off, which would take it back
-# for the pop-up): a second after the pop-up showed, the notification is
-# sent, and its OK answers the alarm, closing pop-up and notification. Where
-# the pop-up became the active window, no notification is sent. The clock
-# runs at a quarter of its speed, so the pop-up's first second lasts four.
+# user turned off "Alarm In Front" and "Agressive", which would take it back
+# for the pop-up, and the hold in full screen): a second after the pop-up
+# showed, the notification is sent, and its OK answers the alarm, closing
+# pop-up and notification. Where the pop-up became the active window, no
+# notification is sent. The clock runs at a quarter of its speed, so the
+# pop-up's first second lasts four.
 #   popup_notification.sh PROGRAM fullscreen|in-front NOTIFICATION_SERVER
 source "$(dirname "$0")/lib.sh"
 desk_init "$1"
@@ -19,9 +20,12 @@ notification_server=${3:?"the notification server"}
     echo 'AlarmCount=1'
     # In front of a full-screen window only where the window manager lets it:
     # "Alarm In Front" and "Agressive" would take the focus for it.
+    # Nor is the alarm held while the full-screen window is active: the user
+    # wants it now.
     if [[ "$mode" == fullscreen ]]; then
         echo 'AlarmInFront=0'
         echo 'AlarmAgressive=0'
+        echo 'HoldWhenFullScreen=0'
     fi
     echo '[Alarm.1]'
     echo 'StartHour=10'
