@@ -6,8 +6,10 @@
 #include "alarm/AlarmSetting.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeFormat.h"
+#include "desktop/DesktopNotification.h"
 #include "desktop/Foreground.h"
 #include "desktop/Sound.h"
+#include "desktop/WindowSystem.h"
 #include "platform/Format.h"
 #include "settings/Settings.h"
 
@@ -120,6 +122,21 @@ QAccessibleInterface *alarmPopupAccessible(const QString &className, QObject *ob
     auto *popup = qobject_cast<QWidget *>(object);
     return popup ? new QAccessibleWidget(popup, QAccessible::AlertMessage) : nullptr;
 }
+
+// A button's text as a notification shows it: without the mnemonic's mark.
+QString withoutMnemonic(const QString &text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
+const QString OkAction = QStringLiteral("ok");
+const QString SnoozeAction = QStringLiteral("snooze");
 
 } // namespace
 
@@ -295,6 +312,62 @@ void TAlarm_Form::FormShow()
     IM_Alarm->setPixmap(QPixmap::fromImage(picture));
     fitToContents(picture.size(), seconds);
     announce();
+
+    // Qt on Wayland itself cannot bring the pop-up in front of the window
+    // the user works in; elsewhere the pop-up looks when its buttons come
+    // alive whether it made it to the front.
+    m_notified = false;
+    m_checkInFront = !WindowSystem::isNativeWayland();
+    if (!m_checkInFront)
+        notify();
+}
+
+void TAlarm_Form::setNotification(DesktopNotification *notification)
+{
+    if (m_notification)
+        m_notification->disconnect(this);
+    m_notification = notification;
+    if (m_notification) {
+        connect(m_notification, &DesktopNotification::actionInvoked, this,
+                &TAlarm_Form::notificationActionInvoked);
+    }
+}
+
+void TAlarm_Form::notify()
+{
+    if (!m_notification)
+        return;
+    DesktopNotification::Content content;
+    content.summary = MessageLB->text().isEmpty() ? programName() : MessageLB->text();
+    QStringList lines{TimeLB->text()};
+    if (!NextLB->text().isEmpty())
+        lines << NextLB->text();
+    content.body = lines.join(QLatin1Char('\n'));
+    content.actions = {{DesktopNotification::defaultActionKey(), tr("Show")},
+                       {OkAction, withoutMnemonic(BT_OK->text())}};
+    if (!BT_Snooze->isHidden())
+        content.actions.append({SnoozeAction, withoutMnemonic(BT_Snooze->text())});
+    content.critical = true;
+    m_notification->show(content);
+    m_notified = true;
+}
+
+void TAlarm_Form::notificationActionInvoked(const QString &key, const QString &activationToken)
+{
+    if (!m_notified || !isVisible())
+        return;
+    // The notification's buttons are the pop-up's: a click there is the
+    // user's answer, however soon after the alarm it comes.
+    if (key == OkAction) {
+        BT_OKClick();
+    } else if (key == SnoozeAction && !BT_Snooze->isHidden()) {
+        BT_SnoozeClick();
+    } else if (key == DesktopNotification::defaultActionKey()) {
+        // A click on the notification itself shows the pop-up, to be
+        // answered there.
+        raise();
+        Foreground::activate(this, activationToken);
+    }
 }
 
 void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
@@ -380,6 +453,11 @@ void TAlarm_Form::FormHide()
 {
     if (TM_DismissTimer)
         TM_DismissTimer->stop();
+    // However the pop-up closed, its notification has nothing left to say.
+    m_checkInFront = false;
+    if (m_notified && m_notification)
+        m_notification->withdraw();
+    m_notified = false;
     if (m_filteringKeys) {
         qApp->removeEventFilter(this);
         m_filteringKeys = false;
@@ -416,6 +494,15 @@ void TAlarm_Form::TM_DismissTimerTimer()
             BT_Snooze->setEnabled(true);
             BT_OK->setFocus(Qt::OtherFocusReason);
         }
+    }
+
+    // A second after showing the window manager has had time to give the
+    // pop-up the focus; where it has not, something keeps the pop-up from
+    // the user's eyes.
+    if (m_buttonsLive && m_checkInFront) {
+        m_checkInFront = false;
+        if (Foreground::current() != Foreground::idOf(this))
+            notify();
     }
 
     const TAlarmSetting *shown = alarm();

@@ -4,6 +4,7 @@
 #include "desktop/Form.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QSet>
 
 class QFrame;
@@ -13,6 +14,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QWidget;
+class DesktopNotification;
 class TAlarmSetting;
 class TSettings;
 
@@ -27,6 +29,14 @@ class TSettings;
 //
 // It shows the alarm that is NextAlarm of the preferences dialog at the moment
 // it is shown, and reads the "Agressive" option at the moment of use.
+//
+// Where the pop-up may be hidden, a desktop notification goes with it: on
+// Wayland itself (where a window cannot come forward from the background)
+// as it is shown, and elsewhere when it is not the active window as its
+// buttons come alive, a second after showing (a full-screen window in front,
+// a window manager that keeps new windows from taking the focus). The
+// notification's OK and Snooze act as the pop-up's own buttons, a click on
+// it brings the pop-up forward, and it goes when the pop-up closes.
 class TAlarm_Form : public TForm
 {
     Q_OBJECT
@@ -56,6 +66,9 @@ public:
     // The countdown line for a remaining time in milliseconds.
     static QString countdownText(qint64 remainingMSecs);
 
+    // Where the notification goes; none by default. The pop-up does not own it.
+    void setNotification(DesktopNotification *notification);
+
 public Q_SLOTS:
     void TM_DismissTimerTimer();
     void BT_OKClick();
@@ -81,6 +94,8 @@ private:
     void fitToContents(const QSize &picture, qint64 countdownSeconds);
     void placeBottomStrip();
     int snoozeWidth() const;
+    void notify();
+    void notificationActionInvoked(const QString &key, const QString &activationToken);
 
     TSettings *m_settings;
     // The panels that place the controls (object names "Panel1" to "Panel6"
@@ -108,4 +123,10 @@ private:
     // Of those, the ones released since the last press judged.
     QSet<quint64> m_keysReleasedHere;
     bool m_filteringKeys = false;
+
+    QPointer<DesktopNotification> m_notification;
+    // Whether the notification is out for this showing, and whether the
+    // pop-up still has to look whether it came forward.
+    bool m_notified = false;
+    bool m_checkInFront = false;
 };

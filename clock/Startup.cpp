@@ -9,6 +9,7 @@
 #include "desktop/Application.h"
 #include "desktop/ContrastStyle.h"
 #include "desktop/ErrorReportingApplication.h"
+#include "desktop/FreedesktopNotification.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DateTimeFormat.h"
@@ -95,6 +96,10 @@ int runRestiqAlarm(int argc, char *argv[])
     // configuration folder is made now rather than at the first save.
     QDir().mkpath(QFileInfo(settingsPath).absolutePath());
     SingleInstance singleInstance(settingsPath);
+    // On Wayland the running program needs this start's activation token
+    // (from the launcher that asked for startup notification) to bring its
+    // window forward.
+    singleInstance.setActivationToken(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"));
     switch (singleInstance.claim()) {
     case SingleInstance::Claim::First:
         break;
@@ -156,6 +161,11 @@ int runRestiqAlarm(int argc, char *argv[])
     std::unique_ptr<TAlarm_Form> alarmForm;
     mainForm->setAlarmFormMaker([&alarmForm, &settings]() -> TAlarm_Form * {
         alarmForm = std::make_unique<TAlarm_Form>(settings.get());
+        // Owned by the pop-up, which withdraws what it notified before the
+        // notifications go.
+        alarmForm->setNotification(new FreedesktopNotification(
+            {programName(), QStringLiteral("restiq-alarm"), QStringLiteral(RESTIQ_APP_ID)}, QString(),
+            alarmForm.get()));
         return alarmForm.get();
     });
 
@@ -171,11 +181,13 @@ int runRestiqAlarm(int argc, char *argv[])
     // Another start of the program asks this one to come forward: the clock
     // window is restored when minimised, shown when hidden in the tray, and
     // the window the user last worked in (a dialog open over the clock,
-    // say) becomes the active window.
-    QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app, [] {
-        Application::instance().restore();
-        Application::instance().bringToFront();
-    });
+    // say) becomes the active window, with the new start's activation token
+    // where the window system asks for one.
+    QObject::connect(&singleInstance, &SingleInstance::activationRequested, &app,
+                     [](const QString &activationToken) {
+                         Application::instance().restore();
+                         Application::instance().bringToFront(activationToken);
+                     });
 
     int result = 0;
     if (!terminationSignals.received()) {

@@ -106,7 +106,7 @@ bool Application::isMinimized() const
     return m_minimized;
 }
 
-void Application::bringToFront()
+void Application::bringToFront(const QString &activationToken)
 {
     QWidget *target = QApplication::activeModalWidget();
     if (!target || !target->isVisible())
@@ -116,7 +116,7 @@ void Application::bringToFront()
     if (!target || !target->isVisible())
         return;
     target->raise();
-    Foreground::activate(target);
+    Foreground::activate(target, activationToken);
 }
 
 void Application::processMessages()

@@ -29,8 +29,9 @@ public:
     void minimize();
     void restore();
     bool isMinimized() const;
-    // Brings the program's last active window forward.
-    void bringToFront();
+    // Brings the program's last active window forward; on Wayland with the
+    // activation token another program handed over, if any.
+    void bringToFront(const QString &activationToken = QString());
     // Handles the events already waiting in the queue.
     void processMessages();
 

@@ -250,6 +250,35 @@ void activate(WindowId window)
         activate(own);
 }
 
+void activate(QWidget *window, const QString &activationToken)
+{
+    if (!window)
+        return;
+    if (X11::get() || activationToken.isEmpty() || !isActivationToken(activationToken)) {
+        activate(window);
+        return;
+    }
+    // Qt's Wayland plugin activates a window with the token it finds in
+    // XDG_ACTIVATION_TOKEN, and removes the variable once used. Activating
+    // is a single request made before activateWindow() returns; where the
+    // compositor offers no activation the variable is left unused, and it
+    // is removed here, so that no later activation takes a stale token.
+    qputenv("XDG_ACTIVATION_TOKEN", activationToken.toLatin1());
+    activate(window);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+bool isActivationToken(QStringView text)
+{
+    if (text.isEmpty() || text.size() > LongestActivationToken)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
+            return false;
+    }
+    return true;
+}
+
 void activate(QWidget *window)
 {
     if (!window)

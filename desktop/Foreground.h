@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QString;
+class QStringView;
 class QWidget;
 
 // The window system's foreground (active) window, across applications.
@@ -23,5 +25,18 @@ bool isFullScreen(WindowId window);
 bool isOwn(WindowId window);
 // Whether the window system tells the active window and its state: X11.
 bool canTellFullScreen();
+
+// On Wayland a window comes forward from the background only with an
+// activation token, which the compositor gave the program that asks for it
+// (a launcher, a notification server) and which that program passes on.
+// The window is activated with the token; elsewhere the token is not needed
+// and activate(window) alone is done.
+void activate(QWidget *window, const QString &activationToken);
+
+// Whether a text handed over by another program can be an activation token:
+// tokens are short words of printable ASCII, and anything else is refused
+// rather than passed to the compositor.
+constexpr int LongestActivationToken = 255;
+bool isActivationToken(QStringView text);
 
 } // namespace Foreground

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "Foreground.h"
 #include "SessionBus.h"
 
 #include "platform/IniFile.h"
@@ -35,9 +36,11 @@
 
 namespace {
 
+// A request is "activate", or "activate <token>" with the activation token
+// the new start was given, and a line break; nothing else is one.
 const QByteArray ActivateRequest = QByteArrayLiteral("activate");
 // Anything longer than a request is not one of ours.
-constexpr int LongestRequest = 64;
+constexpr int LongestRequest = 64 + Foreground::LongestActivationToken;
 
 // How long one request to come forward may take. A program that is busy
 // starting up answers a bus call only once its event loop runs; the call
@@ -94,6 +97,35 @@ HandOver decodeHandOver(const QByteArray &text)
     }
     handOver.complete = true;
     return handOver;
+}
+
+QByteArray activateRequest(const QString &activationToken)
+{
+    QByteArray request = ActivateRequest;
+    if (!activationToken.isEmpty())
+        request += ' ' + activationToken.toLatin1();
+    return request + '\n';
+}
+
+// Whether the datagram is a request, and the token it carries. It must be
+// one exactly: not a request buried in a longer text, and not one with
+// anything but a token after the word.
+bool readActivateRequest(const QByteArray &datagram, QString *activationToken)
+{
+    if (!datagram.endsWith('\n'))
+        return false;
+    const QByteArray line = datagram.chopped(1);
+    if (line == ActivateRequest) {
+        activationToken->clear();
+        return true;
+    }
+    if (!line.startsWith(ActivateRequest + ' '))
+        return false;
+    const QString token = QString::fromLatin1(line.mid(ActivateRequest.size() + 1));
+    if (!Foreground::isActivationToken(token))
+        return false;
+    *activationToken = token;
+    return true;
 }
 
 QString translated(const char *text)
@@ -252,18 +284,46 @@ public:
 public Q_SLOTS:
     Q_SCRIPTABLE void Activate()
     {
+        if (callerIsThisUser())
+            request(QString());
+    }
+
+    // The same, with the activation token the new start was given. A token
+    // that cannot be one is refused, and nothing comes forward.
+    Q_SCRIPTABLE void ActivateWithToken(const QString &activationToken)
+    {
+        if (!callerIsThisUser())
+            return;
+        if (!Foreground::isActivationToken(activationToken)) {
+            sendErrorReply(QDBusError::InvalidArgs);
+            return;
+        }
+        request(activationToken);
+    }
+
+private:
+    // Answers anyone else with an error.
+    bool callerIsThisUser()
+    {
 #ifdef Q_OS_UNIX
         if (calledFromDBus()) {
             const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
             if (!uid.isValid() || uid.value() != ::geteuid()) {
                 sendErrorReply(QDBusError::AccessDenied);
-                return;
+                return false;
             }
         }
 #endif
+        return true;
+    }
+
+    void request(const QString &activationToken)
+    {
         // After the reply: bringing windows forward talks to the window
         // system, and the caller need not wait for that.
-        QMetaObject::invokeMethod(m_owner, &SingleInstance::activationRequested, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, activationToken] { Q_EMIT owner->activationRequested(activationToken); },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -302,6 +362,11 @@ QString SingleInstance::interfaceName()
 {
     const QMetaObject &exported = SingleInstanceBusObject::staticMetaObject;
     return QString::fromLatin1(exported.classInfo(exported.indexOfClassInfo("D-Bus Interface")).value());
+}
+
+void SingleInstance::setActivationToken(const QString &token)
+{
+    m_activationToken = Foreground::isActivationToken(token) ? token : QString();
 }
 
 SingleInstance::Claim SingleInstance::claim(int timeoutMs)
@@ -614,10 +679,9 @@ void SingleInstance::readRequests()
                 continue;
             return;
         }
-        if (length <= LongestRequest
-            && QByteArray(request, int(length)).trimmed() == ActivateRequest) {
-            Q_EMIT activationRequested();
-        }
+        QString activationToken;
+        if (length <= LongestRequest && readActivateRequest(QByteArray(request, int(length)), &activationToken))
+            Q_EMIT activationRequested(activationToken);
     }
 #endif
 }
@@ -682,10 +746,22 @@ bool SingleInstance::askOverBus(const QString &destination)
 {
     if (!m_busConnected || destination.isEmpty())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(destination, objectPath(), interfaceName(),
-                                                       QStringLiteral("Activate"));
-    call.setAutoStartService(false);
-    const QDBusMessage reply = QDBusConnection(m_busConnectionName).call(call, QDBus::Block, RequestTimeoutMs);
+    const auto ask = [&](const QString &method, const QVariantList &arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(destination, objectPath(), interfaceName(), method);
+        call.setArguments(arguments);
+        call.setAutoStartService(false);
+        return QDBusConnection(m_busConnectionName).call(call, QDBus::Block, RequestTimeoutMs);
+    };
+    QDBusMessage reply;
+    if (!m_activationToken.isEmpty()) {
+        reply = ask(QStringLiteral("ActivateWithToken"), {m_activationToken});
+        // A program from before tokens were handed over knows only the
+        // plain request: it comes forward as well as it can without.
+        if (reply.errorName() == QDBusError::errorString(QDBusError::UnknownMethod))
+            reply = ask(QStringLiteral("Activate"), {});
+    } else {
+        reply = ask(QStringLiteral("Activate"), {});
+    }
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
     return reply.errorName() == QDBusError::errorString(QDBusError::NoReply)
@@ -701,7 +777,7 @@ bool SingleInstance::askOverSocket(const QString &socketPath)
     const int socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (socketFd < 0)
         return false;
-    const QByteArray request = ActivateRequest + '\n';
+    const QByteArray request = activateRequest(m_activationToken);
     ssize_t sent;
     do {
         sent = ::sendto(socketFd, request.constData(), size_t(request.size()), MSG_DONTWAIT | MSG_NOSIGNAL,

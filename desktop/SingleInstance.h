@@ -47,6 +47,12 @@ public:
     // reach is reported at once. Either way the answer is then Unanswered.
     Claim claim(int timeoutMs = 10000);
 
+    // The activation token this start was given (XDG_ACTIVATION_TOKEN), which
+    // a hand-over passes to the running program: on Wayland only a token
+    // lets that program bring its window forward. One that cannot be a
+    // token (see Foreground::isActivationToken) is not passed on.
+    void setActivationToken(const QString &token);
+
     // The program is ending: it takes no more requests to come forward, but
     // keeps the file until it is destroyed, after its last write, so a start
     // in the meantime waits for that write and then reads what it wrote.
@@ -70,8 +76,9 @@ public:
     static QString interfaceName();
 
 Q_SIGNALS:
-    // Another start of the program asked this one to come forward.
-    void activationRequested();
+    // Another start of the program asked this one to come forward, with
+    // the activation token it was given (empty where it had none).
+    void activationRequested(const QString &activationToken);
 
 private:
     enum class LockState { Taken, HeldElsewhere, Unavailable };
@@ -94,6 +101,7 @@ private:
     void publishHandOver();
     void readRequests();
 
+    QString m_activationToken;
     QString m_busName;
     QString m_lockPath;
     QString m_socketPath;

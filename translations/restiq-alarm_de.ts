@@ -663,6 +663,10 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>&amp;Snooze</source>
         <translation>&amp;Schlummern</translation>
     </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>TFR_About</name>

@@ -400,6 +400,30 @@ desk_start_session_bus()
     export DBUS_SESSION_BUS_ADDRESS
 }
 
+# desk_start_notification_server PROGRAM: a desktop notification server of
+# the test's own (tests/desktop/notification_server.cpp) on the session bus
+# that desk_start_session_bus started, and dbus-monitor beside it. What the
+# server takes is logged one call a line in $DESK_NOTIFICATIONS; everything
+# said on the bus about notifications in $DESK_TMP/notifications-monitor.log.
+# desk_notification_action ID KEY has the server report a click on the
+# notice's action KEY.
+desk_start_notification_server()
+{
+    DESK_NOTIFICATIONS=$DESK_TMP/notifications.log
+    dbus-monitor --session "interface='org.freedesktop.Notifications'" \
+        >"$DESK_TMP/notifications-monitor.log" 2>&1 &
+    desk_track $!
+    mkfifo "$DESK_TMP/notifications.in"
+    "$1" <"$DESK_TMP/notifications.in" >"$DESK_NOTIFICATIONS" 2>&1 &
+    desk_track $!
+    exec {DESK_NOTIFICATIONS_INPUT}>"$DESK_TMP/notifications.in"
+    desk_wait_until "$DESK_TIMEOUT" grep -q '^ready' "$DESK_NOTIFICATIONS" \
+        || desk_fail "the notification server did not start: $(head -c 300 "$DESK_NOTIFICATIONS")"
+}
+desk_notification_action() { echo "action $1 $2" >&"$DESK_NOTIFICATIONS_INPUT"; }
+# desk_notices: the notices the server was given, one "notify" line each.
+desk_notices() { grep '^notify ' "$DESK_NOTIFICATIONS" 2>/dev/null; }
+
 # desk_autolaunched_buses: the buses that libdbus started for a program on
 # this test's display ("dbus-launch --autolaunch" and the dbus-daemon it
 # leaves behind), one PID a line. They run detached, so they are found by

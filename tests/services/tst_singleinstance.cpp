@@ -1,9 +1,11 @@
 #include "desktop/SingleInstance.h"
+
 #include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -28,7 +30,8 @@ namespace {
 // named in the variable and reports on standard output what happened.
 const char ChildVariable[] = "TST_SINGLE_INSTANCE_CHILD";
 // Makes it another user's program that holds the bus name in the variable
-// and answers Activate there as the program would.
+// and answers Activate there as the program would; run by the same user, a
+// program from before activation tokens were handed over.
 const char SquatterVariable[] = "TST_SINGLE_INSTANCE_SQUATTER";
 
 // The user the squatter runs as: "nobody" on Debian.
@@ -45,7 +48,9 @@ int runChild(const QString &settingsPath)
         std::printf("%s\n", line);
         std::fflush(stdout);
     };
-    QObject::connect(&instance, &SingleInstance::activationRequested, &app, [&] { say("activated"); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, [&](const QString &token) {
+        say(token.isEmpty() ? "activated" : qPrintable(QStringLiteral("activated ") + token));
+    });
     switch (instance.claim()) {
     case SingleInstance::Claim::First:
         say("first");
@@ -241,6 +246,148 @@ private Q_SLOTS:
             QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
             QCOMPARE(nextLine(first), QByteArray("activated"));
         }
+    }
+
+    // The second start's activation token reaches the running program by
+    // either road, when it can be one: a word of printable ASCII of up to
+    // 255 characters. Anything else is left behind, and the program is
+    // asked to come forward all the same.
+    void activationTokenHandedOver_data()
+    {
+        QTest::addColumn<bool>("withBus");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QByteArray>("activated");
+
+        const QString longest(255, QLatin1Char('t'));
+        const struct
+        {
+            const char *name;
+            QString token;
+            QByteArray activated;
+        } cases[] = {
+            {"a launcher's token", QStringLiteral("gnome-shell/Restiq/1234-5-host_TIME42"),
+             "activated gnome-shell/Restiq/1234-5-host_TIME42"},
+            {"none", QString(), "activated"},
+            {"the longest", longest, "activated " + longest.toLatin1()},
+            {"too long", longest + QLatin1Char('t'), "activated"},
+            {"a blank inside", QStringLiteral("two words"), "activated"},
+            {"a line break", QStringLiteral("token\nactivate"), "activated"},
+            {"a control character", QStringLiteral("tok\x01en"), "activated"},
+            {"not ASCII", QStringLiteral("tok\u00e9n"), "activated"},
+        };
+        for (const bool withBus : {false, true}) {
+            for (const auto &row : cases) {
+                QTest::addRow("%s, %s", withBus ? "session bus" : "no session bus", row.name)
+                    << withBus << row.token << row.activated;
+            }
+        }
+    }
+
+    void activationTokenHandedOver()
+    {
+        QFETCH(bool, withBus);
+        QFETCH(QString, token);
+        QFETCH(QByteArray, activated);
+        const auto bus = startBusIfAsked();
+        if (withBus && !bus)
+            QSKIP("dbus-daemon cannot be started here");
+
+        QProcess *first = startChild(settingsPath());
+        QCOMPARE(nextLine(first), QByteArray("first"));
+        SingleInstance second(settingsPath());
+        second.setActivationToken(token);
+        QCOMPARE(second.claim(), SingleInstance::Claim::HandedOver);
+        QCOMPARE(nextLine(first), activated);
+    }
+
+    // The socket takes a token only in a request of the exact form, and a
+    // request with anything else after its word is no request.
+    void socketRequestWithToken_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("token");
+
+        QTest::newRow("plain") << QByteArray("activate\n") << true << QString();
+        QTest::newRow("token") << QByteArray("activate abc-1_2.3\n") << true << QStringLiteral("abc-1_2.3");
+        QTest::newRow("no line break") << QByteArray("activate abc") << false << QString();
+        QTest::newRow("blank without token") << QByteArray("activate \n") << false << QString();
+        QTest::newRow("two blanks") << QByteArray("activate  abc\n") << false << QString();
+        QTest::newRow("two words") << QByteArray("activate abc def\n") << false << QString();
+        QTest::newRow("control character") << QByteArray("activate a\tb\n") << false << QString();
+        QTest::newRow("8-bit") << QByteArray("activate ab\xc3\xa9\n") << false << QString();
+        QTest::newRow("token too long") << "activate " + QByteArray(256, 'a') + '\n' << false << QString();
+        QTest::newRow("two lines") << QByteArray("activate\nactivate abc\n") << false << QString();
+    }
+
+    void socketRequestWithToken()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(bool, taken);
+        QFETCH(QString, token);
+
+        SingleInstance first(settingsPath());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        QVERIFY(sendDatagram(first.socketPath(), datagram));
+        // A plain request after it: once that has been taken, the first
+        // datagram has been read too.
+        QVERIFY(sendDatagram(first.socketPath(), QByteArray("activate\n")));
+        QTRY_COMPARE(spy.count(), taken ? 2 : 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), taken ? 2 : 1);
+        QCOMPARE(spy.first().first().toString(), taken ? token : QString());
+    }
+
+    // On the bus, the method that takes a token refuses one that cannot be
+    // a token, and nothing comes forward for it.
+    void busRefusesWhatCannotBeAToken()
+    {
+        PrivateSessionBus bus;
+        if (!bus.isRunning())
+            QSKIP("dbus-daemon cannot be started here");
+        SingleInstance first(settingsPath());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+
+        const auto call = [&](const QString &token) -> QDBusMessage {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                first.busName(), SingleInstance::objectPath(), SingleInstance::interfaceName(),
+                QStringLiteral("ActivateWithToken"));
+            message << token;
+            QDBusPendingCallWatcher watcher(bus.connection().asyncCall(message));
+            if (!QTest::qWaitFor([&] { return watcher.isFinished(); }))
+                return {};
+            return watcher.reply();
+        };
+        QCOMPARE(call(QStringLiteral("not a token")).errorName(),
+                 QDBusError::errorString(QDBusError::InvalidArgs));
+        QCOMPARE(call(QStringLiteral("token-1")).type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toString(), QStringLiteral("token-1"));
+    }
+
+    // A running program from before tokens were handed over knows only the
+    // plain request on the bus: a start with a token still brings it forward.
+    void programWithoutTokensStillComesForward()
+    {
+        PrivateSessionBus bus;
+        if (!bus.isRunning())
+            QSKIP("dbus-daemon cannot be started here");
+        SingleInstance second(settingsPath());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(SquatterVariable), second.busName());
+        auto older = std::make_unique<QProcess>();
+        older->setProcessEnvironment(environment);
+        older->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        older->start(QCoreApplication::applicationFilePath(), {});
+        m_children.push_back(std::move(older));
+        QProcess *running = m_children.back().get();
+        QCOMPARE(nextLine(running), QByteArray("squatting"));
+
+        second.setActivationToken(QStringLiteral("token-1"));
+        QCOMPARE(second.claim(), SingleInstance::Claim::HandedOver);
+        QCOMPARE(nextLine(running), QByteArray("activated"));
     }
 
     // A program killed outright leaves its lock file and its socket behind;
