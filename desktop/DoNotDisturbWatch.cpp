@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 // GIO's headers name a member "signals", which Qt defines as a keyword.
@@ -77,15 +78,19 @@ private Q_SLOTS:
     }
 };
 
-// GNOME's switch for notification banners, read through GSettings where its
-// schema is installed (GSettings ends the program when asked for a schema it
-// does not have).
+// GNOME's switch for notification banners, read through GSettings in a GNOME
+// session where its schema is installed (GSettings ends the program when
+// asked for a schema it does not have). Only GNOME's shell honours the
+// switch; elsewhere, reading it would only have GSettings' store set itself
+// up in the runtime folder for nothing.
 class DoNotDisturbWatch::BannerSetting
 {
 public:
     explicit BannerSetting(std::function<void()> onChange)
         : m_onChange(std::move(onChange))
     {
+        if (!isGnomeSession())
+            return;
         GSettingsSchemaSource *source = g_settings_schema_source_get_default();
         if (!source)
             return;
@@ -122,6 +127,13 @@ public:
     bool bannersOff() const { return m_settings && !m_shown; }
 
 private:
+    static bool isGnomeSession()
+    {
+        const QList<QByteArray> desktops = qgetenv("XDG_CURRENT_DESKTOP").split(':');
+        return std::any_of(desktops.cbegin(), desktops.cend(),
+                           [](const QByteArray &desktop) { return desktop.compare("GNOME", Qt::CaseInsensitive) == 0; });
+    }
+
     static void changed(GSettings *settings, const gchar *, gpointer data)
     {
         auto *self = static_cast<BannerSetting *>(data);

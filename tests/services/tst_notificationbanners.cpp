@@ -51,6 +51,8 @@ private Q_SLOTS:
     void initTestCase();
     void followsBannerSwitch_data();
     void followsBannerSwitch();
+    void onlyAGnomeSessionReadsTheSwitch_data();
+    void onlyAGnomeSessionReadsTheSwitch();
 
 private:
     QTemporaryDir m_schemaFolder;
@@ -77,6 +79,7 @@ void tst_NotificationBanners::initTestCase()
     qputenv("GSETTINGS_SCHEMA_DIR", QFile::encodeName(m_schemaFolder.path()));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(m_emptyDataFolder.path()));
     qputenv("GSETTINGS_BACKEND", "memory");
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
 }
 
 void tst_NotificationBanners::followsBannerSwitch_data()
@@ -102,6 +105,31 @@ void tst_NotificationBanners::followsBannerSwitch()
     QCOMPARE(changes.count(), 2);
     QCOMPARE(changes.at(0).at(0).toBool(), shownAtStart);
     QCOMPARE(changes.at(1).at(0).toBool(), !shownAtStart);
+}
+
+// Only GNOME's shell honours the switch: elsewhere it is not read at all, so
+// that GSettings' store is never set up in the runtime folder.
+void tst_NotificationBanners::onlyAGnomeSessionReadsTheSwitch_data()
+{
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("GNOME") << QByteArray("GNOME") << true;
+    QTest::newRow("GNOME among others") << QByteArray("ubuntu:GNOME") << true;
+    QTest::newRow("XFCE") << QByteArray("XFCE") << false;
+    QTest::newRow("GNOME-Flashback's own name alone") << QByteArray("GNOME-Flashback") << false;
+    QTest::newRow("none") << QByteArray() << false;
+}
+
+void tst_NotificationBanners::onlyAGnomeSessionReadsTheSwitch()
+{
+    QFETCH(QByteArray, desktop);
+    QFETCH(bool, read);
+    showBanners(false);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    DoNotDisturbWatch watch(QDBusConnection(QString()), nullptr);
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    QCOMPARE(watch.isAvailable(), read);
+    QCOMPARE(watch.isInhibited(), read);
 }
 
 QTEST_GUILESS_MAIN(tst_NotificationBanners)
