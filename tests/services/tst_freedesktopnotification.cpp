@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(notice.hints.value(QStringLiteral("desktop-entry")).toString(),
                  QStringLiteral("org.restiq.RestiqAlarm"));
         if (critical) {
-            // A byte, as the specification's hint is typed: servers read
+            // A byte, as the notification protocol types the hint: servers read
             // another type as no urgency at all.
             const QVariant urgency = notice.hints.value(QStringLiteral("urgency"));
             QCOMPARE(urgency.metaType(), QMetaType::fromType<uchar>());
