@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,49 +54,25 @@ QIcon programIcon()
     return icon;
 }
 
-} // namespace
-
-int runRestiqAlarm(int argc, char *argv[])
+// What is settled before the application object exists. Both
+// SessionBus and WindowSystem are read while it is made: no part of Qt may
+// start a session bus of its own, and on a Wayland session with XWayland the
+// windows go through X11, where they can be placed and raised.
+void prepareBeforeApplication(int argc, char *argv[])
 {
-    // Alarms that fall due from now on fire, however long the start takes.
-    const TDateTime startedAt = DateTime::Now();
-    const qint64 startedElapsed = Clock::elapsedMSecs();
-
     // The program's own date and time formats, in place before any window
     // exists: the pop-up's "It is now" line, for one, relies on them.
     applyProgramDateTimeDefaults();
-
-    // Both are read while the application object is made: no part of Qt may
-    // start a session bus of its own, and on a Wayland session with XWayland
-    // the windows go through X11, where they can be placed and raised.
     SessionBus::keepFromStarting();
     WindowSystem::chooseDefault(argc, argv);
+}
 
-    // A program error raised inside any handler is shown in the error box
-    // and the program goes on; the event loop never sees an exception.
-    ErrorReportingApplication app(argc, argv);
-    // Check boxes and radio buttons that stay visible in a dark colour
-    // scheme from the desktop.
-    ContrastStyle::install();
-    // The user's language for every text from here on, the first message
-    // included; the date-time formats set above stay as they are.
-    Translations::install(app);
-
-    // Until the settings have been loaded there is nothing to save, and
-    // start-up may be blocked in a read that only a signal can end: a
-    // termination signal ends the program at once, writing nothing.
-    TerminationSignals terminationSignals;
-    terminationSignals.setHandling(TerminationSignals::Handling::EndAtOnce);
-
-    // One program per user and settings file: two would each write the file
-    // at their end, and the last to end would undo what the user changed in
-    // the other. A second start brings the running program forward instead.
-    // The guard outlives the windows, whose destruction writes the file.
-    const QString settingsPath = TIniFile::ResolvePath(settingsFileName());
-    // The lock lies beside the settings file: on a new account the
-    // configuration folder is made now rather than at the first save.
-    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
-    SingleInstance singleInstance(settingsPath);
+// One program per user and settings file: two would each write the file at
+// their end, and the last to end would undo what the user changed in the
+// other. A second start brings the running program forward instead. Gives
+// the status to end with when this start ends here.
+std::optional<int> claimSettingsFile(SingleInstance &singleInstance, const QString &settingsPath)
+{
     // On Wayland the running program needs this start's activation token
     // (from the launcher that asked for startup notification) to bring its
     // window forward.
@@ -118,6 +95,101 @@ int runRestiqAlarm(int argc, char *argv[])
     // could be under way.
     if (singleInstance.holdsLock())
         TIniFile::removeLeftoverSaves(settingsPath);
+    return std::nullopt;
+}
+
+// The program's windows and what they share, made in this order and
+// destroyed in the reverse one, so that the settings are written last.
+struct ProgramWindows
+{
+    std::unique_ptr<TMain_Form> mainForm;
+    // What the desktop says about the user's moment (a full-screen window,
+    // silenced notifications, a locked screen, time away) is asked by the
+    // engine as long as the dialog that holds it lives: made before it, it
+    // goes after it.
+    std::unique_ptr<DesktopHoldSources> holdSources;
+    std::unique_ptr<TSettings> settings;
+    std::unique_ptr<TAlarm_Form> alarmForm;
+    std::unique_ptr<TFR_AboutBox> aboutBox;
+
+    void make(TDateTime startedAt, qint64 startedElapsed)
+    {
+        mainForm = std::make_unique<TMain_Form>();
+        QObject::connect(mainForm.get(), &TMain_Form::closed, qApp, [] { QCoreApplication::exit(0); });
+        Application::instance().setMainWindow(mainForm.get());
+        Application::instance().setTitle(programName());
+
+        holdSources = std::make_unique<DesktopHoldSources>();
+        settings = std::make_unique<TSettings>(mainForm->Kw_IniFile);
+        settings->setAttribute(Qt::WA_QuitOnClose, false);
+        settings->engine().watchFrom(startedAt, startedElapsed);
+        holdSources->attachTo(settings->engine());
+        mainForm->setSettings(settings.get());
+
+        // The pop-up and the About box are made when first wanted.
+        mainForm->setAlarmFormMaker([this]() -> TAlarm_Form * {
+            alarmForm = std::make_unique<TAlarm_Form>(settings.get());
+            // Owned by the pop-up, which withdraws what it notified before
+            // the notifications go.
+            alarmForm->setNotification(new FreedesktopNotification(
+                {programName(), QStringLiteral("restiq-alarm"), QStringLiteral(RESTIQ_APP_ID)}, QString(),
+                alarmForm.get()));
+            return alarmForm.get();
+        });
+        mainForm->setAboutBoxMaker([this]() -> TForm * {
+            aboutBox = std::make_unique<TFR_AboutBox>();
+            aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
+            return aboutBox.get();
+        });
+    }
+
+    // The dialog writes the alarms and options before the clock window,
+    // which owns the settings file, goes away. What another program changed
+    // in the file meanwhile is kept.
+    void destroy()
+    {
+        mainForm->reloadIfChangedElsewhere();
+        aboutBox.reset();
+        alarmForm.reset();
+        settings.reset();
+        holdSources.reset();
+        mainForm.reset();
+    }
+};
+
+} // namespace
+
+int runRestiqAlarm(int argc, char *argv[])
+{
+    // Alarms that fall due from now on fire, however long the start takes.
+    const TDateTime startedAt = DateTime::Now();
+    const qint64 startedElapsed = Clock::elapsedMSecs();
+    prepareBeforeApplication(argc, argv);
+
+    // A program error raised inside any handler is shown in the error box
+    // and the program goes on; the event loop never sees an exception.
+    ErrorReportingApplication app(argc, argv);
+    // Check boxes and radio buttons that stay visible in a dark colour
+    // scheme from the desktop.
+    ContrastStyle::install();
+    // The user's language for every text from here on, the first message
+    // included; the date-time formats set above stay as they are.
+    Translations::install(app);
+
+    // Until the settings have been loaded there is nothing to save, and
+    // start-up may be blocked in a read that only a signal can end: a
+    // termination signal ends the program at once, writing nothing.
+    TerminationSignals terminationSignals;
+    terminationSignals.setHandling(TerminationSignals::Handling::EndAtOnce);
+
+    // The guard outlives the windows, whose destruction writes the file.
+    const QString settingsPath = TIniFile::ResolvePath(settingsFileName());
+    // The lock lies beside the settings file: on a new account the
+    // configuration folder is made now rather than at the first save.
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    SingleInstance singleInstance(settingsPath);
+    if (const std::optional<int> status = claimSettingsFile(singleInstance, settingsPath))
+        return *status;
 
     // The program ends by Exit, by closing the clock window or by the
     // session, never because the last visible window closed: while the clock
@@ -131,51 +203,17 @@ int runRestiqAlarm(int argc, char *argv[])
     // the program ends it the normal way, so the settings are written just
     // as when the user closes it; also while a message box waits at the end
     // of start-up.
-    std::unique_ptr<TMain_Form> mainForm;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [&mainForm] {
+    ProgramWindows windows;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [&windows] {
         // Nobody may be there to answer a box: a failure to write the
         // settings goes to standard error.
         MessageBox::setInteractive(false);
-        if (mainForm)
-            mainForm->close();
+        if (windows.mainForm)
+            windows.mainForm->close();
         // Also when a modal window is open or the clock window is hidden.
         QCoreApplication::exit(0);
     });
-
-    mainForm = std::make_unique<TMain_Form>();
-    QObject::connect(mainForm.get(), &TMain_Form::closed, &app, [] { QCoreApplication::exit(0); });
-    Application::instance().setMainWindow(mainForm.get());
-    Application::instance().setTitle(programName());
-
-    // What the desktop says about the user's moment (a full-screen window,
-    // silenced notifications, a locked screen, time away) is asked by the
-    // engine as long as the dialog that holds it lives: made before it, it
-    // goes after it.
-    DesktopHoldSources holdSources;
-    auto settings = std::make_unique<TSettings>(mainForm->Kw_IniFile);
-    settings->setAttribute(Qt::WA_QuitOnClose, false);
-    settings->engine().watchFrom(startedAt, startedElapsed);
-    holdSources.attachTo(settings->engine());
-    mainForm->setSettings(settings.get());
-
-    std::unique_ptr<TAlarm_Form> alarmForm;
-    mainForm->setAlarmFormMaker([&alarmForm, &settings]() -> TAlarm_Form * {
-        alarmForm = std::make_unique<TAlarm_Form>(settings.get());
-        // Owned by the pop-up, which withdraws what it notified before the
-        // notifications go.
-        alarmForm->setNotification(new FreedesktopNotification(
-            {programName(), QStringLiteral("restiq-alarm"), QStringLiteral(RESTIQ_APP_ID)}, QString(),
-            alarmForm.get()));
-        return alarmForm.get();
-    });
-
-    std::unique_ptr<TFR_AboutBox> aboutBox;
-    mainForm->setAboutBoxMaker([&aboutBox]() -> TForm * {
-        aboutBox = std::make_unique<TFR_AboutBox>();
-        aboutBox->setAttribute(Qt::WA_QuitOnClose, false);
-        return aboutBox.get();
-    });
-
+    windows.make(startedAt, startedElapsed);
     terminationSignals.setHandling(TerminationSignals::Handling::Deliver);
 
     // Another start of the program asks this one to come forward: the clock
@@ -191,22 +229,14 @@ int runRestiqAlarm(int argc, char *argv[])
 
     int result = 0;
     if (!terminationSignals.received()) {
-        mainForm->show();
+        windows.mainForm->show();
         // The icon is read once the window is on its way to the screen.
         QTimer::singleShot(0, &app, [] { Application::instance().ensureWindowIcon(); });
         result = app.exec();
     }
-    // A start from now on waits until the settings below are written, and
-    // then reads them.
+    // A start from now on waits until the settings are written, and then
+    // reads them.
     singleInstance.stopListening();
-
-    // The reverse order of creation: the dialog writes the alarms and options
-    // before the clock window, which owns the settings file, goes away. What
-    // another program changed in the file meanwhile is kept.
-    mainForm->reloadIfChangedElsewhere();
-    aboutBox.reset();
-    alarmForm.reset();
-    settings.reset();
-    mainForm.reset();
+    windows.destroy();
     return result;
 }
