@@ -157,6 +157,32 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     // Hidden until an alarm fires; it must never keep the program alive.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    createPicture();
+    createTextColumn();
+    createBottomStrip();
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(m_pictureFrame, 1);
+    top->addWidget(m_textColumn);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top, 1);
+    layout->addWidget(m_bottomStrip);
+
+    TM_DismissTimer = new QTimer(this);
+    TM_DismissTimer->setObjectName(QStringLiteral("TM_DismissTimer"));
+    TM_DismissTimer->setInterval(DismissTimerInterval);
+    connect(TM_DismissTimer, &QTimer::timeout, this, &TAlarm_Form::TM_DismissTimerTimer);
+
+    // The design's client size, until the first alarm sizes the window to its picture.
+    resize(291, 156);
+}
+
+void TAlarm_Form::createPicture()
+{
     // The picture fills what the text column and the bottom strip leave.
     m_pictureFrame = new QFrame(this);
     m_pictureFrame->setObjectName(QStringLiteral("Panel1"));
@@ -170,7 +196,12 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     auto *pictureLayout = new QVBoxLayout(m_pictureFrame);
     pictureLayout->setContentsMargins(PictureBorder, PictureBorder, PictureBorder, PictureBorder);
     pictureLayout->addWidget(IM_Alarm);
+}
 
+// The time, the message (scrolling where it is long) and the next firing,
+// one above the other.
+void TAlarm_Form::createTextColumn()
+{
     m_textColumn = new QWidget(this);
     m_textColumn->setObjectName(QStringLiteral("Panel3"));
     m_textColumn->setFixedWidth(TextColumnWidth);
@@ -201,7 +232,10 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     textLayout->addWidget(m_timeRow);
     textLayout->addWidget(m_messageArea, 1);
     textLayout->addWidget(m_nextAlarmRow);
+}
 
+void TAlarm_Form::createBottomStrip()
+{
     // The bottom strip places its children itself (placeBottomStrip): the
     // countdown at a fixed spot on the left, the OK button's panel on the right.
     m_bottomStrip = new QWidget(this);
@@ -226,25 +260,6 @@ TAlarm_Form::TAlarm_Form(TSettings *settings, QWidget *parent)
     BT_Snooze->setFont(BT_OK->font());
     BT_Snooze->setAutoDefault(false);
     connect(BT_Snooze, &QPushButton::clicked, this, &TAlarm_Form::BT_SnoozeClick);
-
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    top->addWidget(m_pictureFrame, 1);
-    top->addWidget(m_textColumn);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(top, 1);
-    layout->addWidget(m_bottomStrip);
-
-    TM_DismissTimer = new QTimer(this);
-    TM_DismissTimer->setObjectName(QStringLiteral("TM_DismissTimer"));
-    TM_DismissTimer->setInterval(DismissTimerInterval);
-    connect(TM_DismissTimer, &QTimer::timeout, this, &TAlarm_Form::TM_DismissTimerTimer);
-
-    // The design's client size, until the first alarm sizes the window to its picture.
-    resize(291, 156);
 }
 
 TAlarm_Form::~TAlarm_Form()

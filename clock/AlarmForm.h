@@ -81,6 +81,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts, one for each area of the window.
+    void createPicture();
+    void createTextColumn();
+    void createBottomStrip();
     void FormShow();
     void FormHide();
     // Whether a key event for the pop-up or one of its controls is kept from
