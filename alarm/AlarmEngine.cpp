@@ -59,6 +59,17 @@ void AlarmEngine::FindNextAlarm()
     lookAt(DateTime::Now(), Clock::elapsedMSecs());
 }
 
+void AlarmEngine::FirstDue::consider(TAlarmSetting *candidate)
+{
+    if (!canFallDue(*candidate))
+        return;
+    const TDateTime candidateDue = candidate->dueAt();
+    if (!alarm || candidateDue < due) {
+        alarm = candidate;
+        due = candidateDue;
+    }
+}
+
 void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
 {
     // Local time that ran on while the program was not awake to see it: the
@@ -68,18 +79,49 @@ void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
 
     // The checked alarm due first among those that do not wait, in case none
     // waits. At equal times the first in the list stays.
-    TAlarmSetting *first = nullptr;
-    TDateTime firstDue = 0;
-    const auto consider = [&first, &firstDue](TAlarmSetting *alarm) {
-        if (!canFallDue(*alarm))
-            return;
-        const TDateTime due = alarm->dueAt();
-        if (!first || due < firstDue) {
-            first = alarm;
-            firstDue = due;
+    FirstDue first;
+    std::vector<Firing> fellDue = findFellDue(now, first);
+    std::stable_sort(fellDue.begin(), fellDue.end(),
+                     [](const Firing &a, const Firing &b) { return a.due < b.due; });
+    // Of the alarms that fell due in a jump, only the first fires.
+    if (jumped && fellDue.size() > 1) {
+        for (auto missed = fellDue.begin() + 1; missed != fellDue.end(); ++missed) {
+            moveOn(*missed->alarm, now, missed->row);
+            first.consider(missed->alarm);
         }
-    };
+        fellDue.resize(1);
+    }
+    const bool paused = m_pause.isPaused();
+    for (const Firing &firing : fellDue) {
+        if (paused || presentsNothing(*firing.alarm)) {
+            fireSilently(*firing.alarm, firing.row);
+            first.consider(firing.alarm);
+        } else if (userIsAway(*firing.alarm)) {
+            skipWhileAway(firing);
+            first.consider(firing.alarm);
+        } else {
+            queue(firing);
+        }
+    }
 
+    m_lastLook = now;
+    m_lastLookElapsed = elapsed;
+
+    if (!m_waiting.empty())
+        dropStaleWaiting(now);
+    // The hold sources are asked only while something waits: a source that
+    // has to look at the desktop looks only when it matters.
+    m_heldBy = m_open || m_waiting.empty() ? std::nullopt : activeHold();
+    if (m_open)
+        m_nextAlarm = m_open;
+    else if (!m_waiting.empty())
+        m_nextAlarm = m_waiting.front().alarm;
+    else
+        m_nextAlarm = first.alarm;
+}
+
+std::vector<AlarmEngine::Firing> AlarmEngine::findFellDue(TDateTime now, FirstDue &first)
+{
     std::vector<Firing> fellDue;
     // One reading of the clock for the whole list: every alarm is judged
     // against the same moment, and an alarm found not due cannot fall due
@@ -104,45 +146,9 @@ void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
             }
             moveOn(*alarm, now, int(row));
         }
-        consider(alarm);
+        first.consider(alarm);
     }
-
-    std::stable_sort(fellDue.begin(), fellDue.end(),
-                     [](const Firing &a, const Firing &b) { return a.due < b.due; });
-    if (jumped && fellDue.size() > 1) {
-        for (auto missed = fellDue.begin() + 1; missed != fellDue.end(); ++missed) {
-            moveOn(*missed->alarm, now, missed->row);
-            consider(missed->alarm);
-        }
-        fellDue.resize(1);
-    }
-    const bool paused = m_pause.isPaused();
-    for (const Firing &firing : fellDue) {
-        if (paused || presentsNothing(*firing.alarm)) {
-            fireSilently(*firing.alarm, firing.row);
-            consider(firing.alarm);
-        } else if (userIsAway(*firing.alarm)) {
-            skipWhileAway(firing);
-            consider(firing.alarm);
-        } else {
-            queue(firing);
-        }
-    }
-
-    m_lastLook = now;
-    m_lastLookElapsed = elapsed;
-
-    if (!m_waiting.empty())
-        dropStaleWaiting(now);
-    // The hold sources are asked only while something waits: a source that
-    // has to look at the desktop looks only when it matters.
-    m_heldBy = m_open || m_waiting.empty() ? std::nullopt : activeHold();
-    if (m_open)
-        m_nextAlarm = m_open;
-    else if (!m_waiting.empty())
-        m_nextAlarm = m_waiting.front().alarm;
-    else
-        m_nextAlarm = first;
+    return fellDue;
 }
 
 void AlarmEngine::queue(const Firing &firing)

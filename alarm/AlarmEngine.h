@@ -150,7 +150,18 @@ private:
         bool test = false;
     };
 
+    // The checked alarm due first, of those it is told of.
+    struct FirstDue
+    {
+        TAlarmSetting *alarm = nullptr;
+        TDateTime due = 0;
+        void consider(TAlarmSetting *candidate);
+    };
+
     void lookAt(TDateTime now, qint64 elapsed);
+    // The alarms that fell due since the last look, in list order; moves on
+    // those overdue from before it, and tells `first` of every other one.
+    std::vector<Firing> findFellDue(TDateTime now, FirstDue &first);
     void queue(const Firing &firing);
     // Moves an alarm that was overdue unseen on to its next firing.
     void moveOn(TAlarmSetting &alarm, TDateTime now, int row);
