@@ -111,7 +111,19 @@ TFR_About::TFR_About(QWidget *parent)
     Memo1->setTabChangesFocus(true);
     Memo1->setAccessibleName(tr("About this program"));
 
-    // The bottom strip: the contact lines, the OK button and the logo.
+    createBottomStrip();
+
+    VI_Resource = new TVersionInfoResource(this);
+    VI_Resource->setObjectName(QStringLiteral("VI_Resource"));
+    VI_Resource->setShowResource(allPreDefs & TPreDefs(~preDefBit(pdFileVersion)));
+    VI_Resource->Loaded();
+
+    FormCreate();
+}
+
+// The bottom strip: the contact lines, the OK button and the logo.
+void TFR_About::createBottomStrip()
+{
     QWidget *Panel3 = plainPanel(this, QStringLiteral("Panel3"), QRect(0, 201, clientSize.width(), 70));
     constexpr int logoWidth = 125;
     QWidget *Panel1 = plainPanel(Panel3, QStringLiteral("Panel1"),
@@ -152,13 +164,6 @@ TFR_About::TFR_About(QWidget *parent)
     const int buttonWidth = qMax(81, SpeedButton1->sizeHint().width());
     SpeedButton1->setGeometry(qMax(0, 75 + 40 - buttonWidth / 2), 44, buttonWidth, 25);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFR_About::SpeedButton1Click);
-
-    VI_Resource = new TVersionInfoResource(this);
-    VI_Resource->setObjectName(QStringLiteral("VI_Resource"));
-    VI_Resource->setShowResource(allPreDefs & TPreDefs(~preDefBit(pdFileVersion)));
-    VI_Resource->Loaded();
-
-    FormCreate();
 }
 
 void TFR_About::FormCreate()

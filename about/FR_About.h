@@ -41,5 +41,6 @@ protected:
     TVersionInfoResource *VI_Resource = nullptr;
 
 private:
+    void createBottomStrip();
     void SpeedButton1Click();
 };
