@@ -696,6 +696,20 @@ desk_config_file() { echo "$XDG_CONFIG_HOME/RestiqAlarm.INI"; }
 # desk_write_config: writes the settings file from standard input (before
 # desk_start_app), with CR LF line ends as files carried over from Windows
 # have when DESK_CRLF=1.
+# desk_one_time_alarm_at_ten: prints the section of alarm 1, a pop-up without
+# sound at 10:00 every day, "Stretch your legs", for a settings file.
+desk_one_time_alarm_at_ten()
+{
+    echo '[Alarm.1]'
+    echo 'StartHour=10'
+    echo 'StartMinute=0'
+    echo 'Repeating=0'
+    echo 'Message=Stretch your legs'
+    for day in Monday Tuesday Wednesday Thursday Friday Saturday Sunday; do echo "On$day=1"; done
+    echo 'PlaySound=0'
+    echo 'ShowDialog=1'
+}
+
 desk_write_config()
 {
     if [[ "${DESK_CRLF:-0}" == 1 ]]; then

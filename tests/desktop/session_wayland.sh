@@ -18,14 +18,7 @@ desk_faketime '2024-03-04 09:59:56'
 {
     echo '[Settings]'
     echo 'AlarmCount=1'
-    echo '[Alarm.1]'
-    echo 'StartHour=10'
-    echo 'StartMinute=0'
-    echo 'Repeating=0'
-    echo 'Message=Stretch your legs'
-    for day in Monday Tuesday Wednesday Thursday Friday Saturday Sunday; do echo "On$day=1"; done
-    echo 'PlaySound=0'
-    echo 'ShowDialog=1'
+    desk_one_time_alarm_at_ten
 } | desk_write_config
 
 case "$mode" in
