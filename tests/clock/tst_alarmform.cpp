@@ -2,11 +2,10 @@
 
 #include "alarm/AlarmSetting.h"
 #include "desktop/Sound.h"
-#include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTestAccess.h"
-#include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +21,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 #include <tuple>
 
 // The alarm pop-up on its own: what it shows, how it sizes itself to the
@@ -66,10 +66,12 @@ private:
     QWidget *bottomStrip() const { return m_form->findChild<QWidget *>(QStringLiteral("PN_bottom")); }
 
     QTemporaryDir m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<TSettings> m_settings;
-    std::unique_ptr<TAlarm_Form> m_form;
-    std::unique_ptr<TAlarmSetting> m_alarm;
+    std::optional<TestWindows> m_windows;
+    // What the tests use of the windows: the dialog, the pop-up and the
+    // alarm it shows.
+    TSettings *m_settings = nullptr;
+    TAlarm_Form *m_form = nullptr;
+    TAlarmSetting *m_alarm = nullptr;
     // How often the pop-up asked for the alarm's sound to stop.
     int m_soundStops = 0;
 };
@@ -98,36 +100,23 @@ void sendKey(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers 
 
 void TestAlarmForm::initTestCase()
 {
-    // No test reads or writes the user's own settings file, and a picture
-    // name resolves against an empty folder.
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
-    applyProgramDateTimeDefaults();
+    QVERIFY(useTestHome(m_home));
 }
 
 void TestAlarmForm::init()
 {
-    TestClock::install(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
     m_soundStops = 0;
     Sound::setStopFunction([this] { ++m_soundStops; });
-    m_messages = std::make_unique<MessageRecorder>();
-    m_settings = std::make_unique<TSettings>();
-    m_form = std::make_unique<TAlarm_Form>(m_settings.get());
-    m_alarm = std::make_unique<TAlarmSetting>();
-    m_alarm->Message = QStringLiteral("Time to stretch");
-    m_alarm->ShowDialog = true;
-    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
+    m_windows.emplace(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)), TestWindows::Windows{});
+    m_settings = m_windows->settings.get();
+    m_form = m_windows->popup.get();
+    m_alarm = &m_windows->setNextAlarm();
 }
 
 void TestAlarmForm::cleanup()
 {
-    m_form.reset();
-    m_settings.reset();
-    m_alarm.reset();
-    m_messages.reset();
+    m_windows.reset();
     Sound::setStopFunction({});
-    TestClock::uninstall();
 }
 
 void TestAlarmForm::texts_data()
@@ -170,7 +159,7 @@ void TestAlarmForm::texts()
     QCOMPARE(m_form->MessageLB->text(), QStringLiteral("Drink some water"));
     QCOMPARE(m_form->NextLB->text(), QString());
     m_form->hide();
-    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
+    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm);
 }
 
 void TestAlarmForm::buttonsComeAliveASecondAfterShowing_data()
@@ -272,7 +261,7 @@ void TestAlarmForm::keys()
 
     showPopup();
     m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
     QWindow *window = m_form->windowHandle();
     QSignalSpy okPressed(m_form->BT_OK, &QAbstractButton::pressed);
     QSignalSpy snoozePressed(m_form->BT_Snooze, &QAbstractButton::pressed);
@@ -646,9 +635,9 @@ void TestAlarmForm::fitsTheFreeArea()
     // The OK and Snooze buttons and the time and next-alarm rows keep their
     // full size.
     for (const QPushButton *shown : {m_form->BT_OK, m_form->BT_Snooze}) {
-        const QRect button(shown->mapTo(m_form.get(), QPoint(0, 0)), shown->size());
+        const QRect button(shown->mapTo(m_form, QPoint(0, 0)), shown->size());
         QVERIFY(m_form->rect().contains(button));
-        QVERIFY(shown->isVisibleTo(m_form.get()));
+        QVERIFY(shown->isVisibleTo(m_form));
     }
     // Snooze is as wide as its text needs in the face drawn.
     QVERIFY(m_form->BT_Snooze->width() >= m_form->BT_Snooze->sizeHint().width());
@@ -687,7 +676,7 @@ void TestAlarmForm::agressiveTakesTheForegroundBack()
     m_settings->findChild<QCheckBox *>(QStringLiteral("CB_Agressive"))->setEnabled(optionEnabled);
     showPopup();
     m_form->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+    QTRY_COMPARE(QApplication::activeWindow(), m_form);
 
     // Another window takes the foreground between two timer events.
     m_form->TM_DismissTimer->stop();
@@ -699,7 +688,7 @@ void TestAlarmForm::agressiveTakesTheForegroundBack()
     QSignalSpy ticks(m_form->TM_DismissTimer, &QTimer::timeout);
     m_form->TM_DismissTimer->start();
     if (agressive) {
-        QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+        QTRY_COMPARE(QApplication::activeWindow(), m_form);
     } else {
         QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(QApplication::activeWindow(), &elsewhere);

@@ -4,13 +4,11 @@
 #include "desktop/FreedesktopNotification.h"
 #include "desktop/Sound.h"
 #include "desktop/WindowSystem.h"
-#include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
-#include "settings/SettingsTestAccess.h"
 #include "support/FakeNotificationServer.h"
-#include "support/MessageRecorder.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +20,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -81,46 +80,37 @@ private:
     }
 
     QTemporaryDir m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<TSettings> m_settings;
-    std::unique_ptr<TAlarm_Form> m_form;
-    std::unique_ptr<TAlarmSetting> m_alarm;
+    std::optional<TestWindows> m_windows;
+    // What the tests use of the windows: the dialog, the pop-up and the
+    // alarm it shows.
+    TSettings *m_settings = nullptr;
+    TAlarm_Form *m_form = nullptr;
+    TAlarmSetting *m_alarm = nullptr;
     std::unique_ptr<RecordingNotification> m_notification;
 };
 
 void TestAlarmNotification::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
-    applyProgramDateTimeDefaults();
+    QVERIFY(useTestHome(m_home));
 }
 
 void TestAlarmNotification::init()
 {
-    TestClock::install(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
     Sound::setStopFunction([] {});
-    m_messages = std::make_unique<MessageRecorder>();
-    m_settings = std::make_unique<TSettings>();
-    m_form = std::make_unique<TAlarm_Form>(m_settings.get());
-    m_alarm = std::make_unique<TAlarmSetting>();
-    m_alarm->Message = QStringLiteral("Time to stretch");
-    m_alarm->ShowDialog = true;
-    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
+    m_windows.emplace(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)), TestWindows::Windows{});
+    m_settings = m_windows->settings.get();
+    m_form = m_windows->popup.get();
+    m_alarm = &m_windows->setNextAlarm();
     m_notification = std::make_unique<RecordingNotification>();
     m_form->setNotification(m_notification.get());
 }
 
 void TestAlarmNotification::cleanup()
 {
-    m_form.reset();
+    m_windows.reset();
     m_notification.reset();
-    m_settings.reset();
-    m_alarm.reset();
-    m_messages.reset();
     WindowSystem::setNativeWaylandFunction({});
     Sound::setStopFunction({});
-    TestClock::uninstall();
 }
 
 void TestAlarmNotification::sentWhereThePopupMayBeHidden_data()
@@ -150,7 +140,7 @@ void TestAlarmNotification::sentWhereThePopupMayBeHidden()
     QWidget elsewhere;
     if (popupActive) {
         m_form->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+        QTRY_COMPARE(QApplication::activeWindow(), m_form);
     } else {
         elsewhere.show();
         elsewhere.activateWindow();
@@ -269,7 +259,7 @@ void TestAlarmNotification::answersThePopup()
     QCOMPARE(m_form->isVisible(), staysOpen);
     QCOMPARE(m_form->result(), result);
     if (key == QLatin1String("default"))
-        QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+        QTRY_COMPARE(QApplication::activeWindow(), m_form);
     QCOMPARE(m_notification->withdrawals, staysOpen ? 0 : 1);
 
     // Once the pop-up has closed, a late answer does nothing.
@@ -310,8 +300,8 @@ void TestAlarmNotification::goesWithThePopup()
     else if (how == QLatin1String("auto-dismiss"))
         tickAfter(4000);
     else
-        m_form.reset();
-    if (m_form)
+        m_windows->popup.reset();
+    if (m_windows->popup)
         QVERIFY(!m_form->isVisible());
     QCOMPARE(m_notification->withdrawals, 1);
 }
@@ -346,7 +336,7 @@ void TestAlarmNotification::throughTheNotificationServer()
     QVERIFY(bus.connection(QStringLiteral("program")).isConnected());
     auto *notification = new FreedesktopNotification(
         {QStringLiteral("Restiq Alarm"), QStringLiteral("restiq-alarm"), QStringLiteral("org.restiq.RestiqAlarm")},
-        QStringLiteral("program"), m_form.get());
+        QStringLiteral("program"), m_form);
     m_form->setNotification(notification);
 
     showOnWayland();
@@ -392,7 +382,7 @@ void TestAlarmNotification::withoutNotificationServer()
         QSKIP("dbus-daemon cannot be started here");
     QVERIFY(bus.connection(QStringLiteral("program")).isConnected());
     for (const QString &connection : {QStringLiteral("program"), QStringLiteral("no such connection")}) {
-        m_form->setNotification(new FreedesktopNotification({}, connection, m_form.get()));
+        m_form->setNotification(new FreedesktopNotification({}, connection, m_form));
         m_alarm->SetAutoDismiss(true);
         m_alarm->DismissSeconds = 2;
         showOnWayland();

@@ -15,9 +15,9 @@
 #include "settings/Settings.h"
 #include "support/ErrorReportingTestMain.h"
 #include "support/FakeHoldSources.h"
-#include "support/MessageRecorder.h"
 #include "support/TestAlarms.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 #include "tray/KwTrayIcon.h"
 
 #include <QAction>
@@ -37,6 +37,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -88,10 +89,13 @@ private:
     void tick(int count = 1);
 
     QTemporaryDir m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<TMain_Form> m_main;
-    std::unique_ptr<TSettings> m_settings;
-    std::unique_ptr<TAlarm_Form> m_popup;
+    std::optional<TestWindows> m_windows;
+    // The windows, from m_windows; the clock window is the program's main
+    // window.
+    MessageRecorder *m_messages = nullptr;
+    TMain_Form *m_main = nullptr;
+    TSettings *m_settings = nullptr;
+    TAlarm_Form *m_popup = nullptr;
     QTimer m_popupWatch;
     QString m_answer = QStringLiteral("ok");
     bool m_secondLent = false;  // the watch moved the clock on for the pop-up
@@ -100,10 +104,7 @@ private:
 
 void TestAllDay::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
-    applyProgramDateTimeDefaults();
+    QVERIFY(useTestHome(m_home));
     NotifyIcon::setCallFunction([](NotifyIcon::Operation, const NotifyIcon::Data &) { return true; });
     NotifyIcon::setAvailableFunction([] { return true; });
     // A coloured icon, so that its greyed form shows.
@@ -138,17 +139,15 @@ void TestAllDay::initTestCase()
 
 void TestAllDay::init()
 {
-    TestClock::install(dt(4, 9, 0));
-    m_messages = std::make_unique<MessageRecorder>();
-    m_main = std::make_unique<TMain_Form>();
-    Application::instance().setMainWindow(m_main.get());
-    m_settings = std::make_unique<TSettings>();
+    m_windows.emplace(dt(4, 9, 0), TestWindows::Windows{/*clockWindow=*/true, /*aboutBox=*/false});
+    m_messages = &m_windows->messages;
+    m_main = m_windows->clockWindow.get();
+    m_settings = m_windows->settings.get();
+    m_popup = m_windows->popup.get();
+    Application::instance().setMainWindow(m_main);
     // The first-start alarm shows nothing; it is left out of the way.
     m_settings->setAlarmChecked(0, false);
-    m_main->setSettings(m_settings.get());
-    m_popup = std::make_unique<TAlarm_Form>(m_settings.get());
     m_popup->installEventFilter(this);
-    m_main->setAlarmForm(m_popup.get());
     m_main->show();
     m_answer = QStringLiteral("ok");
     m_popupsShown.clear();
@@ -159,11 +158,8 @@ void TestAllDay::init()
 void TestAllDay::cleanup()
 {
     m_popupWatch.stop();
-    m_popup.reset();
-    m_settings.reset();
-    m_main.reset();
-    m_messages.reset();
-    TestClock::uninstall();
+    m_windows.reset();
+    m_popup = nullptr;
 }
 
 TAlarmSetting *TestAllDay::addAlarm(const QString &kind)
@@ -177,7 +173,7 @@ TAlarmSetting *TestAllDay::addAlarm(const QString &kind)
 bool TestAllDay::eventFilter(QObject *watched, QEvent *event)
 {
     // Every showing of the pop-up counts, however fast one follows another.
-    if (watched == m_popup.get() && event->type() == QEvent::Show)
+    if (watched == m_popup && event->type() == QEvent::Show)
         m_popupsShown << m_popup->MessageLB->text();
     return QObject::eventFilter(watched, event);
 }

@@ -12,8 +12,8 @@
 #include "settings/SettingsTestAccess.h"
 #include "platform/IniFile.h"
 #include "support/ErrorReportingTestMain.h"
-#include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 #include "tray/KwTrayIcon.h"
 
 #include <QAction>
@@ -36,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -106,11 +107,14 @@ private:
     static void whenModal(QObject *context, std::function<void(QWidget *)> body, int attempts = 1000);
 
     QTemporaryDir m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<TMain_Form> m_main;
-    std::unique_ptr<TSettings> m_settings;
-    std::unique_ptr<TAlarm_Form> m_popup;
-    std::unique_ptr<TFR_AboutBox> m_about;
+    std::optional<TestWindows> m_windows;
+    // The windows, from m_windows; the clock window is the program's main
+    // window.
+    MessageRecorder *m_messages = nullptr;
+    TMain_Form *m_main = nullptr;
+    TSettings *m_settings = nullptr;
+    TAlarm_Form *m_popup = nullptr;
+    TFR_AboutBox *m_about = nullptr;
 
     // What the tray icon asked of the notification area, and whether the
     // desktop has one.
@@ -121,10 +125,7 @@ private:
 
 void TestMainForm::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
-    applyProgramDateTimeDefaults();
+    QVERIFY(useTestHome(m_home));
 }
 
 void TestMainForm::init()
@@ -138,27 +139,20 @@ void TestMainForm::init()
         return true;
     });
     NotifyIcon::setAvailableFunction([this] { return m_trayAvailable; });
-    TestClock::install(QDateTime(Saturday, QTime(10, 0)));
-    m_messages = std::make_unique<MessageRecorder>();
-    m_main = std::make_unique<TMain_Form>();
-    Application::instance().setMainWindow(m_main.get());
-    m_settings = std::make_unique<TSettings>();
-    m_main->setSettings(m_settings.get());
-    m_popup = std::make_unique<TAlarm_Form>(m_settings.get());
-    m_main->setAlarmForm(m_popup.get());
-    m_about = std::make_unique<TFR_AboutBox>();
-    m_main->setAboutBox(m_about.get());
+    m_windows.emplace(QDateTime(Saturday, QTime(10, 0)),
+                      TestWindows::Windows{/*clockWindow=*/true, /*aboutBox=*/true});
+    m_messages = &m_windows->messages;
+    m_main = m_windows->clockWindow.get();
+    m_settings = m_windows->settings.get();
+    m_popup = m_windows->popup.get();
+    m_about = m_windows->aboutBox.get();
+    Application::instance().setMainWindow(m_main);
     m_main->show();
 }
 
 void TestMainForm::cleanup()
 {
-    m_about.reset();
-    m_popup.reset();
-    m_settings.reset();
-    m_main.reset();
-    m_messages.reset();
-    TestClock::uninstall();
+    m_windows.reset();
     NotifyIcon::setCallFunction({});
     NotifyIcon::setAvailableFunction({});
 }
@@ -370,7 +364,7 @@ void TestMainForm::firingShowsThePopup()
     QString message;
     QObject watch;
     whenModal(&watch, [&](QWidget *modal) {
-        shown = modal == m_popup.get();
+        shown = modal == m_popup;
         clockRunning = m_main->TM_Clock->isActive();
         message = m_popup->MessageLB->text();
         // The user reads the message for 25 seconds.
@@ -381,7 +375,7 @@ void TestMainForm::firingShowsThePopup()
         if (howClosed == QLatin1String("ok"))
             QTest::mouseClick(m_popup->BT_OK, Qt::LeftButton);
         else if (howClosed == QLatin1String("enter"))
-            QTest::keyClick(m_popup.get(), Qt::Key_Return);
+            QTest::keyClick(m_popup, Qt::Key_Return);
         else
             m_popup->close();
     });
@@ -416,7 +410,7 @@ void TestMainForm::foregroundGoesBackAfterThePopup()
     QObject watch;
     whenModal(&watch, [&](QWidget *) {
         m_popup->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), m_popup.get());
+        QTRY_COMPARE(QApplication::activeWindow(), m_popup);
         activeDuringPopup = QApplication::activeWindow();
         // OK takes a click one second after the pop-up appeared.
         TestClock::advanceSecs(1);
@@ -425,7 +419,7 @@ void TestMainForm::foregroundGoesBackAfterThePopup()
     });
     m_main->TM_ClockTimer();
 
-    QCOMPARE(activeDuringPopup, static_cast<QWidget *>(m_popup.get()));
+    QCOMPARE(activeDuringPopup, static_cast<QWidget *>(m_popup));
     QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
 }
 
@@ -449,7 +443,7 @@ void TestMainForm::buttonsOpenTheirDialogs()
         modal->close();
     });
     QTest::mouseClick(m_main->findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
-    QCOMPARE(opened, static_cast<QWidget *>(m_settings.get()));
+    QCOMPARE(opened, static_cast<QWidget *>(m_settings));
 
     opened = nullptr;
     whenModal(&watch, [&opened](QWidget *modal) {
@@ -457,7 +451,7 @@ void TestMainForm::buttonsOpenTheirDialogs()
         modal->close();
     });
     QTest::mouseClick(m_main->findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-    QCOMPARE(opened, static_cast<QWidget *>(m_about.get()));
+    QCOMPARE(opened, static_cast<QWidget *>(m_about));
 }
 
 void TestMainForm::errorInAHandlerLeavesTheClockTicking()
@@ -470,7 +464,7 @@ void TestMainForm::errorInAHandlerLeavesTheClockTicking()
     // A handler of the clock window fails with one of the program's errors
     // after the indicator's own handler has reset the alarm.
     const QString failure = QStringLiteral("Unable to write to %1/RestiqAlarm.INI").arg(m_home.path());
-    connect(m_main->IndicatorLB, &QToolButton::clicked, m_main.get(),
+    connect(m_main->IndicatorLB, &QToolButton::clicked, m_main,
             [failure] { throw EIniFileException(failure); });
     QTest::mouseClick(m_main->IndicatorLB, Qt::LeftButton);
     QCOMPARE(m_messages->texts(), QStringList{failure});
@@ -513,9 +507,9 @@ void TestMainForm::rightClickAnywhereOpensTheMenu_data()
 void TestMainForm::rightClickAnywhereOpensTheMenu()
 {
     QFETCH(QString, target);
-    QWidget *widget = target == m_main->objectName() ? m_main.get() : m_main->findChild<QWidget *>(target);
+    QWidget *widget = target == m_main->objectName() ? m_main : m_main->findChild<QWidget *>(target);
     QVERIFY(widget);
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
     // The event a right click makes, sent where Qt sends it: to the widget
     // under the mouse, from which it travels up until one takes it.
     const QPoint inside(widget->width() / 2, widget->height() / 2);
@@ -676,7 +670,7 @@ void TestMainForm::menuItemsRunTheirCommands()
         modal->close();
     });
     m_main->About1->trigger();
-    QCOMPARE(opened, static_cast<QWidget *>(m_about.get()));
+    QCOMPARE(opened, static_cast<QWidget *>(m_about));
 
     opened = nullptr;
     whenModal(&watch, [&opened](QWidget *modal) {
@@ -684,7 +678,7 @@ void TestMainForm::menuItemsRunTheirCommands()
         modal->close();
     });
     m_main->Settings1->trigger();
-    QCOMPARE(opened, static_cast<QWidget *>(m_settings.get()));
+    QCOMPARE(opened, static_cast<QWidget *>(m_settings));
 
     TAlarmSetting *alarm = addAlarm(at(10, 2));
     SettingsTestAccess::setNextAlarm(*m_settings, alarm);
@@ -694,13 +688,13 @@ void TestMainForm::menuItemsRunTheirCommands()
 
 void TestMainForm::closingEndsTheProgramAlsoFromTheTray()
 {
-    QSignalSpy closed(m_main.get(), &TMain_Form::closed);
+    QSignalSpy closed(m_main, &TMain_Form::closed);
     // Hiding the window for the tray is no close.
     m_main->Minimize1->trigger();
     QVERIFY(!m_main->isVisible());
     QCOMPARE(closed.count(), 0);
     // A box or a dialog closing while the clock window is hidden ends nothing.
-    whenModal(m_main.get(), [](QWidget *modal) { modal->close(); });
+    whenModal(m_main, [](QWidget *modal) { modal->close(); });
     m_main->About1->trigger();
     QCOMPARE(closed.count(), 0);
 
@@ -759,7 +753,7 @@ void TestMainForm::keepsTheWindowOnScreen()
     placed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&placed));
     QCOMPARE(placed.frameGeometry().topLeft(), expected);
-    Application::instance().setMainWindow(m_main.get());
+    Application::instance().setMainWindow(m_main);
 }
 
 RESTIQ_TEST_MAIN(TestMainForm)

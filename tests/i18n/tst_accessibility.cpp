@@ -2,12 +2,9 @@
 #include "alarm/AlarmSetting.h"
 #include "clock/AlarmForm.h"
 #include "clock/MainForm.h"
-#include "platform/DateTime.h"
-#include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
-#include "settings/SettingsTestAccess.h"
-#include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -26,6 +23,7 @@
 #include <QtGui/qpa/qplatformintegration.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -128,19 +126,16 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<TSettings> m_settings;
-    std::unique_ptr<TMain_Form> m_clock;
-    std::unique_ptr<TAlarm_Form> m_popup;
-    std::unique_ptr<TAlarmSetting> m_alarm;
+    std::optional<TestWindows> m_windows;
+    // The windows a screen reader reads, from m_windows.
+    TSettings *m_settings = nullptr;
+    TMain_Form *m_clock = nullptr;
+    TAlarm_Form *m_popup = nullptr;
 };
 
 void TestAccessibility::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
-    applyProgramDateTimeDefaults();
+    QVERIFY(useTestHome(m_home));
     // As when a screen reader is running: the program's events are delivered,
     // here to the test. Only the platform's own accessibility switch turns
     // that on, as Qt's own tests do.
@@ -152,32 +147,21 @@ void TestAccessibility::initTestCase()
 
 void TestAccessibility::init()
 {
-    TestClock::install(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
-    m_messages = std::make_unique<MessageRecorder>();
-    m_settings = std::make_unique<TSettings>();
-    m_clock = std::make_unique<TMain_Form>();
-    m_clock->setSettings(m_settings.get());
-    m_popup = std::make_unique<TAlarm_Form>(m_settings.get());
-    m_clock->setAlarmForm(m_popup.get());
-    m_alarm = std::make_unique<TAlarmSetting>();
-    m_alarm->Message = QStringLiteral("Time to stretch");
-    m_alarm->Repeating = true;
-    m_alarm->ShowDialog = true;
-    m_alarm->SetAutoDismiss(true);
-    // Due tomorrow: no tick of the clock window fires it during a test.
-    m_alarm->NextDue = DateTime::Now() + 1;
-    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
+    m_windows.emplace(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)),
+                      TestWindows::Windows{/*clockWindow=*/true, /*aboutBox=*/false});
+    m_settings = m_windows->settings.get();
+    m_clock = m_windows->clockWindow.get();
+    m_popup = m_windows->popup.get();
+    // A repeating alarm that closes itself: the pop-up shows its countdown.
+    TAlarmSetting &alarm = m_windows->setNextAlarm(/*dueTomorrow=*/true);
+    alarm.Repeating = true;
+    alarm.SetAutoDismiss(true);
     heardEvents().clear();
 }
 
 void TestAccessibility::cleanup()
 {
-    m_popup.reset();
-    m_clock.reset();
-    m_settings.reset();
-    m_alarm.reset();
-    m_messages.reset();
-    TestClock::uninstall();
+    m_windows.reset();
 }
 
 void TestAccessibility::everyControlHasAName_data()
@@ -198,19 +182,19 @@ void TestAccessibility::everyControlHasAName()
     TFR_AboutBox about;
     QWidget *shown = nullptr;
     if (window == QLatin1String("clock")) {
-        shown = m_clock.get();
+        shown = m_clock;
     } else if (window == QLatin1String("menu")) {
         m_clock->show();
         shown = m_clock->MN_Main;
     } else if (window == QLatin1String("list") || window == QLatin1String("editor")) {
-        shown = m_settings.get();
+        shown = m_settings;
         if (window == QLatin1String("editor")) {
             m_settings->findChild<QAbstractButton *>(QStringLiteral("BT_Add"))->click();
             QCOMPARE(m_settings->findChild<QStackedWidget *>(QStringLiteral("PC_Pages"))->currentWidget()->objectName(),
                      QStringLiteral("TS_AlarmDetail"));
         }
     } else if (window == QLatin1String("popup")) {
-        shown = m_popup.get();
+        shown = m_popup;
     } else {
         shown = &about;
     }
@@ -220,7 +204,7 @@ void TestAccessibility::everyControlHasAName()
         shown->show();
     QTRY_VERIFY(shown->isVisible());
     // The pop-up's buttons come alive one second after it appeared.
-    if (shown == m_popup.get()) {
+    if (shown == m_popup) {
         TestClock::advanceSecs(1);
         QTRY_VERIFY(m_popup->BT_OK->isEnabled());
     }
@@ -283,9 +267,9 @@ void TestAccessibility::describedWhereTheTextIsNotEnough()
 void TestAccessibility::popupIsReadOutWhenItOpens()
 {
     m_popup->show();
-    QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(m_popup.get());
+    QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(m_popup);
     QCOMPARE(popup->role(), QAccessible::AlertMessage);
-    QVERIFY(heard(m_popup.get(), QAccessible::Alert));
+    QVERIFY(heard(m_popup, QAccessible::Alert));
     // What it reads: the time, the message and when the alarm comes back.
     const QString description = popup->text(QAccessible::Description);
     QVERIFY2(description.contains(QStringLiteral("Time to stretch")), qPrintable(description));

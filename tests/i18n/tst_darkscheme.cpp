@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,9 +99,7 @@ double boundaryContrast(const QImage &image, QPoint leftMiddle, QRgb background)
 
 void TestDarkScheme::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
+    QVERIFY(useTestHome(m_home));
     // The style Qt picks on Linux desktops other than KDE's, as the program
     // is given it there.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

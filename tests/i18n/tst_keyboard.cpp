@@ -3,12 +3,9 @@
 #include "clock/AlarmForm.h"
 #include "clock/MainForm.h"
 #include "desktop/Translations.h"
-#include "platform/DateTime.h"
-#include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
-#include "settings/SettingsTestAccess.h"
-#include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,6 +24,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -114,20 +112,17 @@ private:
     void openEditor();
 
     QTemporaryDir m_home;
-    std::unique_ptr<MessageRecorder> m_messages;
-    std::unique_ptr<TSettings> m_settings;
-    std::unique_ptr<TMain_Form> m_clock;
-    std::unique_ptr<TAlarm_Form> m_popup;
-    std::unique_ptr<TFR_AboutBox> m_about;
-    std::unique_ptr<TAlarmSetting> m_alarm;
+    std::optional<TestWindows> m_windows;
+    // The windows the keys reach, from m_windows.
+    TSettings *m_settings = nullptr;
+    TMain_Form *m_clock = nullptr;
+    TAlarm_Form *m_popup = nullptr;
+    TFR_AboutBox *m_about = nullptr;
 };
 
 void TestKeyboard::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
-    applyProgramDateTimeDefaults();
+    QVERIFY(useTestHome(m_home));
     // The desktop's language (LANGUAGE=de runs this test in German): the
     // mnemonics of every language must work and must not clash.
     Translations::install(*qApp, QLocale::system().uiLanguages(), {QStringLiteral(RESTIQ_TRANSLATIONS_DIR)});
@@ -135,32 +130,18 @@ void TestKeyboard::initTestCase()
 
 void TestKeyboard::init()
 {
-    TestClock::install(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)));
-    m_messages = std::make_unique<MessageRecorder>();
-    m_settings = std::make_unique<TSettings>();
-    m_clock = std::make_unique<TMain_Form>();
-    m_clock->setSettings(m_settings.get());
-    m_popup = std::make_unique<TAlarm_Form>(m_settings.get());
-    m_clock->setAlarmForm(m_popup.get());
-    m_about = std::make_unique<TFR_AboutBox>();
-    m_clock->setAboutBox(m_about.get());
-    m_alarm = std::make_unique<TAlarmSetting>();
-    m_alarm->Message = QStringLiteral("Time to stretch");
-    m_alarm->ShowDialog = true;
-    // Due tomorrow: no tick of the clock window fires it during a test.
-    m_alarm->NextDue = DateTime::Now() + 1;
-    SettingsTestAccess::setNextAlarm(*m_settings, m_alarm.get());
+    m_windows.emplace(QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)),
+                      TestWindows::Windows{/*clockWindow=*/true, /*aboutBox=*/true});
+    m_settings = m_windows->settings.get();
+    m_clock = m_windows->clockWindow.get();
+    m_popup = m_windows->popup.get();
+    m_about = m_windows->aboutBox.get();
+    m_windows->setNextAlarm(/*dueTomorrow=*/true);
 }
 
 void TestKeyboard::cleanup()
 {
-    m_popup.reset();
-    m_clock.reset();
-    m_about.reset();
-    m_settings.reset();
-    m_alarm.reset();
-    m_messages.reset();
-    TestClock::uninstall();
+    m_windows.reset();
 }
 
 bool TestKeyboard::showActive(QWidget *window)
@@ -188,15 +169,15 @@ void TestKeyboard::menuOpensFromTheKeyboard()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
-    QVERIFY(showActive(m_clock.get()));
-    pressKey(m_clock.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(showActive(m_clock));
+    pressKey(m_clock, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(m_clock->MN_Main->isVisible());
     // The first command is ready for Enter; the arrows move on from it.
     QCOMPARE(m_clock->MN_Main->activeAction(), m_clock->Minimize1);
     // A mnemonic chooses a command: the one of Preferences opens them.
     bool preferencesOpened = false;
     QTimer::singleShot(0, this, [&] {
-        preferencesOpened = QApplication::activeModalWidget() == m_settings.get();
+        preferencesOpened = QApplication::activeModalWidget() == m_settings;
         m_settings->reject();
     });
     QTest::keyClick(m_clock->MN_Main, mnemonicKey(m_clock->Settings1->text()));
@@ -217,11 +198,11 @@ void TestKeyboard::setupAndAboutByTabAndSpace()
     QFETCH(QString, button);
     QFETCH(QString, window);
 
-    QVERIFY(showActive(m_clock.get()));
-    const QStringList cycle = tabCycle(m_clock.get());
+    QVERIFY(showActive(m_clock));
+    const QStringList cycle = tabCycle(m_clock);
     QVERIFY2(cycle.contains(button), qPrintable(cycle.join(QLatin1Char(' '))));
     while (QApplication::focusWidget()->objectName() != button)
-        pressKey(m_clock.get(), Qt::Key_Tab);
+        pressKey(m_clock, Qt::Key_Tab);
 
     QString opened;
     QTimer::singleShot(0, this, [&] {
@@ -230,7 +211,7 @@ void TestKeyboard::setupAndAboutByTabAndSpace()
             static_cast<QDialog *>(modal)->reject();
         }
     });
-    pressKey(m_clock.get(), Qt::Key_Space);
+    pressKey(m_clock, Qt::Key_Space);
     QTRY_COMPARE(opened, window);
 }
 
@@ -245,7 +226,7 @@ void TestKeyboard::tabReachesEveryDialogControl()
 {
     QFETCH(bool, editor);
 
-    QVERIFY(showActive(m_settings.get()));
+    QVERIFY(showActive(m_settings));
     if (editor)
         openEditor();
     QWidget *page = m_settings->findChild<QStackedWidget *>(QStringLiteral("PC_Pages"))->currentWidget();
@@ -253,7 +234,7 @@ void TestKeyboard::tabReachesEveryDialogControl()
     if (editor)
         m_settings->findChild<QAbstractButton *>(QStringLiteral("CB_Monday"))->toggle();
 
-    const QStringList cycle = tabCycle(m_settings.get());
+    const QStringList cycle = tabCycle(m_settings);
     QStringList missed;
     for (QWidget *control : page->findChildren<QWidget *>()) {
         // A group of radio buttons is one stop: the arrows choose within it.
@@ -293,7 +274,7 @@ void TestKeyboard::labelledControlsHaveTheirOwnMnemonic()
     QFETCH(bool, editor);
     QFETCH(QStringList, without);
 
-    QVERIFY(showActive(m_settings.get()));
+    QVERIFY(showActive(m_settings));
     if (editor)
         openEditor();
     QWidget *page = m_settings->findChild<QStackedWidget *>(QStringLiteral("PC_Pages"))->currentWidget();
@@ -331,7 +312,7 @@ void TestKeyboard::labelledControlsHaveTheirOwnMnemonic()
     // A mnemonic does what a click does: on the list, Add's adds an alarm.
     if (!editor) {
         const QString add = m_settings->findChild<QAbstractButton *>(QStringLiteral("BT_Add"))->text();
-        pressKey(m_settings.get(), mnemonicKey(add), Qt::AltModifier);
+        pressKey(m_settings, mnemonicKey(add), Qt::AltModifier);
         QTRY_COMPARE(m_settings->findChild<QStackedWidget *>(QStringLiteral("PC_Pages"))->currentWidget()->objectName(),
                      QStringLiteral("TS_AlarmDetail"));
     }
@@ -362,7 +343,7 @@ void TestKeyboard::popupButtonsByKey()
         QSKIP("The pop-up has no such button in this build");
     QSignalSpy clicks(pressed, &QAbstractButton::clicked);
     m_popup->open();
-    QVERIFY(QTest::qWaitForWindowActive(m_popup.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_popup));
     // The buttons take keys one second after the pop-up appeared.
     TestClock::advanceSecs(1);
     QTRY_VERIFY(m_popup->BT_OK->isEnabled());
@@ -371,15 +352,15 @@ void TestKeyboard::popupButtonsByKey()
     if (key == Qt::Key_Tab) {
         // Tab from OK comes to Snooze, and Space presses it.
         for (int i = 0; i < 5 && QApplication::focusWidget() != pressed; ++i)
-            pressKey(m_popup.get(), Qt::Key_Tab);
+            pressKey(m_popup, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), pressed);
-        pressKey(m_popup.get(), Qt::Key_Space);
+        pressKey(m_popup, Qt::Key_Space);
     } else if (key == Qt::Key_unknown) {
         const Qt::Key letter = mnemonicKey(pressed->text());
         QVERIFY(letter != Qt::Key_unknown);
-        pressKey(m_popup.get(), letter, Qt::KeyboardModifiers(modifiers));
+        pressKey(m_popup, letter, Qt::KeyboardModifiers(modifiers));
     } else {
-        pressKey(m_popup.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        pressKey(m_popup, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     }
     QTRY_VERIFY(!m_popup->isVisible());
     QCOMPARE(clicks.count(), 1);
@@ -389,12 +370,12 @@ void TestKeyboard::aboutBoxClosesFromTheKeyboard()
 {
     // The note takes the keyboard first; Tab leaves it for OK, Space presses OK.
     m_about->open();
-    QVERIFY(QTest::qWaitForWindowActive(m_about.get()));
-    const QStringList cycle = tabCycle(m_about.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_about));
+    const QStringList cycle = tabCycle(m_about);
     QVERIFY2(cycle.contains(QStringLiteral("SpeedButton1")), qPrintable(cycle.join(QLatin1Char(' '))));
     while (QApplication::focusWidget()->objectName() != QLatin1String("SpeedButton1"))
-        pressKey(m_about.get(), Qt::Key_Tab);
-    pressKey(m_about.get(), Qt::Key_Space);
+        pressKey(m_about, Qt::Key_Tab);
+    pressKey(m_about, Qt::Key_Space);
     QTRY_VERIFY(!m_about->isVisible());
     QCOMPARE(m_about->result(), int(QDialog::Accepted));
 }

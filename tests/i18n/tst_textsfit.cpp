@@ -8,6 +8,7 @@
 #include "settings/SettingsTestAccess.h"
 #include "support/MessageRecorder.h"
 #include "support/TestClock.h"
+#include "support/TestWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,10 +140,7 @@ void verifyTextsFit(QWidget *window)
 
 void TestTextsFit::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit());
-    QVERIFY(QDir::setCurrent(m_home.path()));
-    applyProgramDateTimeDefaults();
+    QVERIFY(useTestHome(m_home));
     QCOMPARE(Translations::install(*qApp, QLocale::system().uiLanguages(), {QStringLiteral(RESTIQ_TRANSLATIONS_DIR)}),
              QStringLiteral("de"));
 
