@@ -133,38 +133,63 @@ bool PictureStore::canOpen(const QString &name, QString &path)
     return status == Status::Loaded;
 }
 
-PictureStore::Status PictureStore::look(const QString &name, QString &key)
+PictureStore::OpenedPicture PictureStore::openPicture(const QString &name, QString &key) const
 {
+    OpenedPicture opened;
     if (name.isEmpty()) {
         key.clear();
-        return Status::Missing;
+        return opened;
     }
-    const QString path = DataFiles::resolve(name);
-    key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    opened.path = DataFiles::resolve(name);
+    key = QDir::cleanPath(QFileInfo(opened.path).absoluteFilePath());
+    opened.status = Status::Unreadable;
 #ifdef Q_OS_UNIX
-    const RegularFile::Opened opened = RegularFile::openForReading(path);
-    if (opened.kind != RegularFile::Kind::Regular)
-        return opened.kind == RegularFile::Kind::Missing ? Status::Missing : Status::Unreadable;
-    QFile file;
-    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.descriptor);
-        return Status::Unreadable;
+    const RegularFile::Opened regular = RegularFile::openForReading(opened.path);
+    if (regular.kind != RegularFile::Kind::Regular) {
+        if (regular.kind == RegularFile::Kind::Missing)
+            opened.status = Status::Missing;
+        return opened;
     }
-    const struct stat &info = opened.status;
-    const FileStamp stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                          qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    const auto cached = m_pictures.constFind(QStringLiteral("%1:%2").arg(stamp.device).arg(stamp.inode));
-    if (cached != m_pictures.cend() && cached->stamp == stamp)
-        return cached->picture.isNull() ? Status::Unreadable : Status::Loaded;
+    opened.file = std::make_unique<QFile>();
+    if (!opened.file->open(regular.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(regular.descriptor);
+        opened.file.reset();
+        return opened;
+    }
+    const struct stat &info = regular.status;
+    opened.stamp = FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                             qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    opened.identity = QStringLiteral("%1:%2").arg(opened.stamp.device).arg(opened.stamp.inode);
 #else
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Status::Missing;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return Status::Unreadable;
+    const QFileInfo info(opened.path);
+    if (!info.exists()) {
+        opened.status = Status::Missing;
+        return opened;
+    }
+    opened.file = std::make_unique<QFile>(opened.path);
+    if (!info.isFile() || !opened.file->open(QIODevice::ReadOnly)) {
+        opened.file.reset();
+        return opened;
+    }
+    opened.stamp.size = info.size();
+    opened.stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    opened.identity = key;
 #endif
-    return looksLikePicture(file, key) ? Status::Loaded : Status::Unreadable;
+    opened.status = Status::Loaded;
+    const auto cached = m_pictures.constFind(opened.identity);
+    if (cached != m_pictures.cend() && cached->stamp == opened.stamp)
+        opened.cached = &*cached;
+    return opened;
+}
+
+PictureStore::Status PictureStore::look(const QString &name, QString &key)
+{
+    const OpenedPicture opened = openPicture(name, key);
+    if (opened.status != Status::Loaded)
+        return opened.status;
+    if (opened.cached)
+        return opened.cached->picture.isNull() ? Status::Unreadable : Status::Loaded;
+    return looksLikePicture(*opened.file, key) ? Status::Loaded : Status::Unreadable;
 }
 
 void PictureStore::report(const QString &name, const QString &key)
@@ -180,63 +205,18 @@ void PictureStore::report(const QString &name, const QString &key)
 
 PictureStore::Result PictureStore::find(const QString &name, QString &key)
 {
-    if (name.isEmpty()) {
-        key.clear();
-        return {};
-    }
-    const QString path = DataFiles::resolve(name);
-    key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-
-    FileStamp stamp;
+    const OpenedPicture opened = openPicture(name, key);
     Result result;
-    result.status = Status::Unreadable;
-    QImage picture;
-
-#ifdef Q_OS_UNIX
-    const RegularFile::Opened opened = RegularFile::openForReading(path);
-    if (opened.kind != RegularFile::Kind::Regular) {
-        if (opened.kind == RegularFile::Kind::Missing)
-            result.status = Status::Missing;
+    result.status = opened.status;
+    if (opened.status != Status::Loaded)
         return result;
-    }
-    QFile file;
-    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.descriptor);
-        return result;
-    }
-    const struct stat &info = opened.status;
-    stamp = FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                      qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    const QString identity = QStringLiteral("%1:%2").arg(stamp.device).arg(stamp.inode);
-    const auto cached = m_pictures.constFind(identity);
-    if (cached != m_pictures.cend() && cached->stamp == stamp) {
-        result.picture = cached->picture;
+    if (opened.cached) {
+        result.picture = opened.cached->picture;
         result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
         return result;
     }
-    picture = readPicture(file, path, largestSize());
-#else
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        result.status = Status::Missing;
-        return result;
-    }
-    if (!info.isFile())
-        return result;
-    stamp.size = info.size();
-    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
-    const QString identity = key;
-    const auto cached = m_pictures.constFind(identity);
-    if (cached != m_pictures.cend() && cached->stamp == stamp) {
-        result.picture = cached->picture;
-        result.status = hasArea(result.picture) ? Status::Loaded : Status::Unreadable;
-        return result;
-    }
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        picture = readPicture(file, path, largestSize());
-#endif
 
+    QImage picture = readPicture(*opened.file, opened.path, largestSize());
     if (!hasArea(picture))
         picture = QImage();
 
@@ -248,7 +228,7 @@ PictureStore::Result PictureStore::find(const QString &name, QString &key)
         else
             ++it;
     }
-    m_pictures.insert(identity, Entry{stamp, picture});
+    m_pictures.insert(opened.identity, Entry{opened.stamp, picture});
 
     result.picture = picture;
     result.status = picture.isNull() ? Status::Unreadable : Status::Loaded;

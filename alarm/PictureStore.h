@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QSize>
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 // Told about every picture that could not be loaded. The alarm records show
 // nothing themselves: the program's windows install a reporter that shows the
@@ -105,6 +108,20 @@ private:
         QImage picture;  // null: the file gives no picture
     };
 
+    // A picture's file, opened for reading (or why not) and looked up among
+    // the pictures held.
+    struct OpenedPicture
+    {
+        Status status = Status::Missing;  // Loaded: the file is open
+        QString path;                     // as resolved, for the decoder's choice by suffix
+        std::unique_ptr<QFile> file;
+        FileStamp stamp;
+        QString identity;                 // the key of m_pictures
+        const Entry *cached = nullptr;    // held, and of the same version on disk
+    };
+    // Resolves the name and opens its file; `key` becomes the key the file is
+    // reported under.
+    OpenedPicture openPicture(const QString &name, QString &key) const;
     // Also gives the key the file is held and reported under.
     Result find(const QString &name, QString &key);
     // As find, without decoding: Loaded for a file that opens and whose
