@@ -11,10 +11,10 @@ TFR_AboutBox::TFR_AboutBox(QWidget *parent)
     setObjectName(QStringLiteral("FR_AboutBox"));
     // The window's name is its title, as the design has it, in every language.
     setCaption(QStringLiteral("FR_AboutBox"));
-    Image2->setPixmap(QPixmap(QStringLiteral(":/about/banner.png")));
-    Image2->setAccessibleName(tr("Restiq Alarm"));
+    bannerPicture->setPixmap(QPixmap(QStringLiteral(":/about/banner.png")));
+    bannerPicture->setAccessibleName(tr("Restiq Alarm"));
     placeVersionLabel(QRect(280, 32, 53, 13));
-    Memo1->setPlainText(noteText());
+    aboutText->setPlainText(noteText());
 }
 
 QString TFR_AboutBox::noteText()

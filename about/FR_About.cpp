@@ -94,7 +94,7 @@ TFR_About::TFR_About(QWidget *parent)
     // The banner strip.
     QWidget *Panel4 = plainPanel(this, QStringLiteral("Panel4"), QRect(0, 0, clientSize.width(), 57));
     QWidget *Panel6 = sunkenWhitePanel(Panel4, QStringLiteral("Panel5"), QStringLiteral("Panel6"));
-    Image2 = pictureFilling(Panel6, QStringLiteral("Image2"));
+    bannerPicture = pictureFilling(Panel6, QStringLiteral("Image2"));
     // Red as designed, a shade darker: pure red on the white panel is a
     // little too faint for small text.
     LB_Version = colouredLabel(Panel6, QStringLiteral("LB_Version"),
@@ -103,13 +103,13 @@ TFR_About::TFR_About(QWidget *parent)
     LB_Version->setText(QStringLiteral("vX.y"));
     placeVersionLabel(QRect(312, 32, 21, 13));
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(0, 57, clientSize.width(), 144);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setTabChangesFocus(true);
-    Memo1->setAccessibleName(tr("About this program"));
+    aboutText = new QPlainTextEdit(this);
+    aboutText->setObjectName(QStringLiteral("Memo1"));
+    aboutText->setGeometry(0, 57, clientSize.width(), 144);
+    aboutText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    aboutText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    aboutText->setTabChangesFocus(true);
+    aboutText->setAccessibleName(tr("About this program"));
 
     createBottomStrip();
 
@@ -129,41 +129,41 @@ void TFR_About::createBottomStrip()
     QWidget *Panel1 = plainPanel(Panel3, QStringLiteral("Panel1"),
                                  QRect(Panel3->width() - logoWidth, 0, logoWidth, Panel3->height()));
     QWidget *Panel2 = sunkenWhitePanel(Panel1, QStringLiteral("Panel1Frame"), QStringLiteral("Panel2"));
-    Image1 = pictureFilling(Panel2, QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/about/logo.png")));
-    Image1->setAccessibleName(tr("%1 logo").arg(QStringLiteral(RESTIQ_MAKER)));
+    logoPicture = pictureFilling(Panel2, QStringLiteral("Image1"));
+    logoPicture->setPixmap(QPixmap(QStringLiteral(":/about/logo.png")));
+    logoPicture->setAccessibleName(tr("%1 logo").arg(QStringLiteral(RESTIQ_MAKER)));
 
     // Plain text: the lines tell where to reach the maker, they open nothing.
     // Blue as designed, made lighter where a dark colour scheme would swallow
     // it.
     const QColor contactColour = ContrastStyle::readableOn(Qt::blue, Panel3->palette().color(QPalette::Window));
-    Label2 = colouredLabel(Panel3, QStringLiteral("Label2"), contactColour, Qt::AlignHCenter);
-    Label2->setTextFormat(Qt::PlainText);
-    Label2->setText(QStringLiteral(RESTIQ_HOMEPAGE));
-    placeCentred(Label2, QRect(25, 8, 180, 13), 0, Panel1->x());
-    Label1 = colouredLabel(Panel3, QStringLiteral("Label1"), contactColour, Qt::AlignHCenter);
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setText(QStringLiteral(RESTIQ_CONTACT_EMAIL));
-    placeCentred(Label1, QRect(69, 25, 92, 13), 0, Panel1->x());
+    homepageLabel = colouredLabel(Panel3, QStringLiteral("Label2"), contactColour, Qt::AlignHCenter);
+    homepageLabel->setTextFormat(Qt::PlainText);
+    homepageLabel->setText(QStringLiteral(RESTIQ_HOMEPAGE));
+    placeCentred(homepageLabel, QRect(25, 8, 180, 13), 0, Panel1->x());
+    emailLabel = colouredLabel(Panel3, QStringLiteral("Label1"), contactColour, Qt::AlignHCenter);
+    emailLabel->setTextFormat(Qt::PlainText);
+    emailLabel->setText(QStringLiteral(RESTIQ_CONTACT_EMAIL));
+    placeCentred(emailLabel, QRect(69, 25, 92, 13), 0, Panel1->x());
 
-    SpeedButton1 = new QToolButton(Panel3);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoRaise(true);
+    okButton = new QToolButton(Panel3);
+    okButton->setObjectName(QStringLiteral("SpeedButton1"));
+    okButton->setAutoRaise(true);
     // Reached with Tab and pressed with Space, for those who work without a mouse.
-    SpeedButton1->setFocusPolicy(Qt::TabFocus);
-    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    okButton->setFocusPolicy(Qt::TabFocus);
+    okButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QIcon tick;
     tick.addPixmap(QPixmap(QStringLiteral(":/about/tick.png")), QIcon::Normal);
     tick.addPixmap(QPixmap(QStringLiteral(":/about/tick-disabled.png")), QIcon::Disabled);
-    SpeedButton1->setIcon(tick);
-    SpeedButton1->setIconSize(QSize(16, 16));
-    SpeedButton1->setText(tr("OK"));
-    SpeedButton1->setGeometry(75, 44, 81, 25);
+    okButton->setIcon(tick);
+    okButton->setIconSize(QSize(16, 16));
+    okButton->setText(tr("OK"));
+    okButton->setGeometry(75, 44, 81, 25);
     // A translation longer than the design's "OK" widens the button around
     // its centre rather than being cut.
-    const int buttonWidth = qMax(81, SpeedButton1->sizeHint().width());
-    SpeedButton1->setGeometry(qMax(0, 75 + 40 - buttonWidth / 2), 44, buttonWidth, 25);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFR_About::SpeedButton1Click);
+    const int buttonWidth = qMax(81, okButton->sizeHint().width());
+    okButton->setGeometry(qMax(0, 75 + 40 - buttonWidth / 2), 44, buttonWidth, 25);
+    connect(okButton, &QToolButton::clicked, this, &TFR_About::SpeedButton1Click);
 }
 
 void TFR_About::FormCreate()
@@ -185,7 +185,7 @@ void TFR_About::showEvent(QShowEvent *event)
 {
     TForm::showEvent(event);
     // The note takes the keyboard first; Tab goes on to OK.
-    Memo1->setFocus(Qt::OtherFocusReason);
+    aboutText->setFocus(Qt::OtherFocusReason);
 }
 
 void TFR_About::SpeedButton1Click()

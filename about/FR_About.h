@@ -31,13 +31,17 @@ protected:
 
     void showEvent(QShowEvent *event) override;
 
-    QLabel *Image2 = nullptr;
+    // Object names as the design has them: "Image2" (the banner),
+    // "LB_Version", "Memo1" (the text about the program), "Label1" (the
+    // e-mail address), "Label2" (the home page), "SpeedButton1" (OK) and
+    // "Image1" (the maker's logo).
+    QLabel *bannerPicture = nullptr;
     QLabel *LB_Version = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *Image1 = nullptr;
+    QPlainTextEdit *aboutText = nullptr;
+    QLabel *emailLabel = nullptr;
+    QLabel *homepageLabel = nullptr;
+    QToolButton *okButton = nullptr;
+    QLabel *logoPicture = nullptr;
     TVersionInfoResource *VI_Resource = nullptr;
 
 private:

@@ -111,9 +111,9 @@ void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
         dropStaleWaiting(now);
     // The hold sources are asked only while something waits: a source that
     // has to look at the desktop looks only when it matters.
-    m_heldBy = m_open || m_waiting.empty() ? std::nullopt : activeHold();
-    if (m_open)
-        m_nextAlarm = m_open;
+    m_heldBy = m_openedAlarm || m_waiting.empty() ? std::nullopt : activeHold();
+    if (m_openedAlarm)
+        m_nextAlarm = m_openedAlarm;
     else if (!m_waiting.empty())
         m_nextAlarm = m_waiting.front().alarm;
     else
@@ -136,7 +136,7 @@ std::vector<AlarmEngine::Firing> AlarmEngine::findFellDue(TDateTime now, FirstDu
             continue;
         const TDateTime due = alarm->dueAt();
         if (now > due) {
-            if (m_waitingAlarms.count(alarm) != 0 || alarm == m_open)
+            if (m_waitingAlarms.count(alarm) != 0 || alarm == m_openedAlarm)
                 continue;
             // Not due yet at the last look (due is strictly after): it fell
             // due since.
@@ -202,7 +202,7 @@ void AlarmEngine::dropStaleWaiting(TDateTime now)
 
 TAlarmSetting *AlarmEngine::openFiring()
 {
-    if (m_open)
+    if (m_openedAlarm)
         return nullptr;
     dropStaleWaiting(DateTime::Now());
     if (m_waiting.empty()) {
@@ -226,17 +226,17 @@ TAlarmSetting *AlarmEngine::openFiring()
         next = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Firing &firing) { return firing.test; });
     if (next == m_waiting.end())
         return nullptr;
-    m_open = next->alarm;
-    m_waitingAlarms.erase(m_open);
+    m_openedAlarm = next->alarm;
+    m_waitingAlarms.erase(m_openedAlarm);
     m_waiting.erase(next);
-    m_nextAlarm = m_open;
+    m_nextAlarm = m_openedAlarm;
     m_heldBy.reset();
-    return m_open;
+    return m_openedAlarm;
 }
 
 void AlarmEngine::closeFiring(Closed how)
 {
-    if (TAlarmSetting *alarm = std::exchange(m_open, nullptr)) {
+    if (TAlarmSetting *alarm = std::exchange(m_openedAlarm, nullptr)) {
         if (how == Closed::Snoozed)
             alarm->Snooze(m_options.snoozeMinutes());
         else
@@ -345,8 +345,8 @@ void AlarmEngine::forget(const TAlarmSetting *alarm)
                                        [alarm](const Firing &firing) { return firing.alarm == alarm; }),
                         m_waiting.end());
     }
-    if (m_open == alarm)
-        m_open = nullptr;
+    if (m_openedAlarm == alarm)
+        m_openedAlarm = nullptr;
     if (m_nextAlarm == alarm)
         m_nextAlarm = nullptr;
 }

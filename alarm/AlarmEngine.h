@@ -83,7 +83,7 @@ public:
     // NextAlarm; nullptr when a firing is open already or none waits. During
     // a pause the waiting firings move on instead.
     TAlarmSetting *openFiring();
-    TAlarmSetting *openedAlarm() const { return m_open; }
+    TAlarmSetting *openedAlarm() const { return m_openedAlarm; }
     int waitingCount() const { return int(m_waiting.size()); }
 
     enum class Closed { Dismissed, Snoozed };
@@ -184,7 +184,7 @@ private:
     AlarmPause m_pause;
     std::vector<Firing> m_waiting;  // in the order they fell due
     std::unordered_set<const TAlarmSetting *> m_waitingAlarms;
-    TAlarmSetting *m_open = nullptr;
+    TAlarmSetting *m_openedAlarm = nullptr;
     TAlarmSetting *m_nextAlarm = nullptr;
     std::array<QPointer<HoldSource>, 3> m_holdSources;
     const IdleTimeSource *m_idleTime = nullptr;

@@ -32,7 +32,7 @@ TDateTime AlarmPause::endFor(Length length, TDateTime now)
 
 void AlarmPause::pauseFor(Length length)
 {
-    m_end = endFor(length, DateTime::Now());
+    m_pausedUntil = endFor(length, DateTime::Now());
 }
 
 bool AlarmPause::isPaused() const
@@ -40,5 +40,5 @@ bool AlarmPause::isPaused() const
     // Compared in whole milliseconds, the clock's resolution: a sum of days
     // and minutes as doubles can miss the end by a hair either way.
     const auto msecs = [](TDateTime value) { return std::llround(value * DateTime::MSecsPerDay); };
-    return m_end != 0 && msecs(DateTime::Now()) < msecs(m_end);
+    return m_pausedUntil != 0 && msecs(DateTime::Now()) < msecs(m_pausedUntil);
 }

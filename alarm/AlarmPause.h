@@ -21,13 +21,13 @@ public:
     static TDateTime endFor(Length length, TDateTime now);
 
     void pauseFor(Length length);
-    void pauseUntil(TDateTime end) { m_end = end; }
-    void resume() { m_end = 0; }
+    void pauseUntil(TDateTime end) { m_pausedUntil = end; }
+    void resume() { m_pausedUntil = 0; }
 
     // Whether the pause holds now, by the program's clock.
     bool isPaused() const;
-    TDateTime end() const { return m_end; }
+    TDateTime end() const { return m_pausedUntil; }
 
 private:
-    TDateTime m_end = 0;  // 0: never paused, or resumed
+    TDateTime m_pausedUntil = 0;  // 0: never paused, or resumed
 };

@@ -86,11 +86,16 @@ calc() { awk "BEGIN { printf \"%.${2:-1}f\", $1 }"; }
 
 picture_folder=$DESK_TMP/pictures
 mkdir -p "$picture_folder"
-# A small picture of its own for every alarm (hard links: distinct files to
-# the program, no disk to speak of), and one they may all share.
-convert -size 32x32 xc:orange "$picture_folder/shared.png" || desk_fail "ImageMagick cannot draw a picture"
-perl -e 'for (1 .. 10000) { link "$ARGV[0]/shared.png", "$ARGV[0]/own-$_.png" or die $! }' "$picture_folder" \
-    || desk_fail "cannot make the pictures"
+# A picture of its own for every alarm, and one they may all share: the
+# default picture's size, as a PNG of a few kilobytes. Copies, not hard links:
+# the program knows a file by its device and inode, and would take ten
+# thousand links to one file for the one picture they are. Decoded, ten
+# thousand of them would take about 1 GB; the program decodes a picture when
+# it is first shown, so neither the start nor the memory may grow with them.
+convert "$root/data/Alarm.bmp" "$picture_folder/shared.png" || desk_fail "ImageMagick cannot convert the default picture"
+perl -e 'open my $in, "<:raw", "$ARGV[0]/shared.png" or die $!; local $/; my $png = <$in>;
+         for (1 .. 10000) { open my $out, ">:raw", "$ARGV[0]/own-$_.png" or die $!; print $out $png; close $out or die $! }' \
+    "$picture_folder" || desk_fail "cannot make the pictures"
 
 # settings_file COUNT own|shared: every alarm a repeating one, every 15
 # minutes in an hour of the day that is hours away, so none fires while it

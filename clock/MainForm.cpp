@@ -154,11 +154,11 @@ void TMain_Form::createMenuAndTrayIcon()
         connect(item, &QAction::triggered, this, MessageBox::reportingErrors(this, handler));
         return item;
     };
-    Minimize1 = addItem("Minimize1", tr("&Minimize"), &TMain_Form::Minimize1Click);
-    ReStore1 = addItem("ReStore1", tr("&Restore"), &TMain_Form::ReStore1Click);
-    ReStore1->setEnabled(false);
+    minimizeAction = addItem("Minimize1", tr("&Minimize"), &TMain_Form::Minimize1Click);
+    restoreAction = addItem("ReStore1", tr("&Restore"), &TMain_Form::ReStore1Click);
+    restoreAction->setEnabled(false);
     MN_Main->addSeparator()->setObjectName(QStringLiteral("N2"));
-    Reset1 = addItem("Reset1", tr("Re&set Alarm"), &TMain_Form::Reset1Click);
+    resetAction = addItem("Reset1", tr("Re&set Alarm"), &TMain_Form::Reset1Click);
     MN_Pause = MN_Main->addMenu(tr("Pa&use Alarms"));
     MN_Pause->setObjectName(QStringLiteral("MN_Pause"));
     MN_Pause->menuAction()->setObjectName(QStringLiteral("Pause1"));
@@ -182,15 +182,15 @@ void TMain_Form::createMenuAndTrayIcon()
                 MessageBox::reportingErrors([this, length] { PauseAlarms(length); }));
     }
     MN_Pause->addSeparator();
-    Resume1 = MN_Pause->addAction(tr("&Resume Alarms"));
-    Resume1->setObjectName(QStringLiteral("Resume1"));
-    Resume1->setEnabled(false);
-    connect(Resume1, &QAction::triggered, this, MessageBox::reportingErrors(this, &TMain_Form::Resume1Click));
-    Settings1 = addItem("Settings1", tr("&Preferences"), &TMain_Form::Settings1Click);
+    resumeAction = MN_Pause->addAction(tr("&Resume Alarms"));
+    resumeAction->setObjectName(QStringLiteral("Resume1"));
+    resumeAction->setEnabled(false);
+    connect(resumeAction, &QAction::triggered, this, MessageBox::reportingErrors(this, &TMain_Form::Resume1Click));
+    preferencesAction = addItem("Settings1", tr("&Preferences"), &TMain_Form::Settings1Click);
     // The About button's box: an item that did nothing would only puzzle.
-    About1 = addItem("About1", tr("&About"), &TMain_Form::SpeedButton3Click);
+    aboutAction = addItem("About1", tr("&About"), &TMain_Form::SpeedButton3Click);
     MN_Main->addSeparator()->setObjectName(QStringLiteral("N1"));
-    Exit1 = addItem("Exit1", tr("E&xit"), &TMain_Form::Exit1Click);
+    exitAction = addItem("Exit1", tr("E&xit"), &TMain_Form::Exit1Click);
 
     // The main window is its parent: an icon owned by the application object
     // outlived the window system's connection at exit.
@@ -502,16 +502,16 @@ void TMain_Form::ApplicationMinimized()
         return;
     TI_Icon->setVisible(true);
     TI_Icon->setShowOnTaskbar(false);
-    Minimize1->setEnabled(false);
-    ReStore1->setEnabled(true);
+    minimizeAction->setEnabled(false);
+    restoreAction->setEnabled(true);
 }
 
 void TMain_Form::ApplicationRestored()
 {
     TI_Icon->setVisible(false);
     TI_Icon->setShowOnTaskbar(true);
-    Minimize1->setEnabled(true);
-    ReStore1->setEnabled(false);
+    minimizeAction->setEnabled(true);
+    restoreAction->setEnabled(false);
 }
 
 void TMain_Form::PauseAlarms(AlarmPause::Length length)
@@ -543,7 +543,7 @@ void TMain_Form::showPauseState()
 {
     m_showsPause = isPaused();
     m_showsHold = heldBy();
-    Resume1->setEnabled(m_showsPause);
+    resumeAction->setEnabled(m_showsPause);
     if (m_showsPause) {
         TI_Icon->setIcon(TKwTrayIcon::greyed(m_trayIcon));
         TI_Icon->setHint(pausedUntilText());

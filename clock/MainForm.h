@@ -75,17 +75,19 @@ public:
     QToolButton *IndicatorLB = nullptr;
     QTimer *TM_Clock = nullptr;
 
-    // The window's pop-up menu, also opened from the tray icon.
+    // The window's pop-up menu, also opened from the tray icon. Its items'
+    // object names are the design's: "Minimize1", "ReStore1", "Reset1",
+    // "Resume1", "Settings1", "About1" and "Exit1".
     QMenu *MN_Main = nullptr;
-    QAction *Minimize1 = nullptr;
-    QAction *ReStore1 = nullptr;
-    QAction *Reset1 = nullptr;
+    QAction *minimizeAction = nullptr;
+    QAction *restoreAction = nullptr;
+    QAction *resetAction = nullptr;
     // "Pause Alarms": a submenu of pause lengths, and Resume.
     QMenu *MN_Pause = nullptr;
-    QAction *Resume1 = nullptr;
-    QAction *Settings1 = nullptr;
-    QAction *About1 = nullptr;
-    QAction *Exit1 = nullptr;
+    QAction *resumeAction = nullptr;
+    QAction *preferencesAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *exitAction = nullptr;
 
     // The icon in the notification area, shown while the program is
     // minimised with "Minimize to Tray" on.

@@ -77,13 +77,13 @@ void FreedesktopNotification::show(const Content &content)
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
     ask << Service;
     ask.setAutoStartService(false);
-    const quint64 request = ++m_request;
+    const quint64 request = ++m_requestCount;
     auto *watcher = new QDBusPendingCallWatcher(busOf(m_connectionName).asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, request, content](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<QString> owner = *finished;
-                if (request == m_request && !owner.isError() && !owner.value().isEmpty())
+                if (request == m_requestCount && !owner.isError() && !owner.value().isEmpty())
                     notify(owner.value(), content, request);
             });
 }
@@ -111,25 +111,25 @@ void FreedesktopNotification::notify(const QString &server, const Content &conte
                 const QDBusPendingReply<uint> id = *finished;
                 if (id.isError() || id.value() == 0)
                     return;
-                if (request != m_request) {
+                if (request != m_requestCount) {
                     // Withdrawn (or replaced) before the server answered.
                     close(server, id.value());
                     return;
                 }
-                m_id = id.value();
-                m_server = server;
+                m_noticeId = id.value();
+                m_serverName = server;
             });
 }
 
 void FreedesktopNotification::withdraw()
 {
-    ++m_request;
+    ++m_requestCount;
     m_activationToken.clear();
-    if (m_id == 0)
+    if (m_noticeId == 0)
         return;
-    close(m_server, m_id);
-    m_id = 0;
-    m_server.clear();
+    close(m_serverName, m_noticeId);
+    m_noticeId = 0;
+    m_serverName.clear();
 }
 
 void FreedesktopNotification::close(const QString &server, uint id)
@@ -146,7 +146,7 @@ void FreedesktopNotification::close(const QString &server, uint id)
 
 bool FreedesktopNotification::isAboutShownNotice(uint id, const QDBusMessage &message) const
 {
-    return m_id != 0 && id == m_id && message.service() == m_server;
+    return m_noticeId != 0 && id == m_noticeId && message.service() == m_serverName;
 }
 
 void FreedesktopNotification::serverActionInvoked(uint id, const QString &key, const QDBusMessage &message)
@@ -170,8 +170,8 @@ void FreedesktopNotification::serverNotificationClosed(uint id, uint reason, con
     Q_UNUSED(reason);
     if (!isAboutShownNotice(id, message))
         return;
-    m_id = 0;
-    m_server.clear();
+    m_noticeId = 0;
+    m_serverName.clear();
     m_activationToken.clear();
     Q_EMIT closed();
 }

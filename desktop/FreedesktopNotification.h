@@ -54,10 +54,10 @@ private:
     bool m_listening = false;
     // Counts show() and withdraw(): the answer to an earlier Notify call
     // names a notice that is no longer wanted.
-    quint64 m_request = 0;
+    quint64 m_requestCount = 0;
     // The shown notice: the server's id for it (0: none) and the server's
     // own (unique) name on the bus.
-    uint m_id = 0;
-    QString m_server;
+    uint m_noticeId = 0;
+    QString m_serverName;
     QString m_activationToken;
 };

@@ -16,14 +16,14 @@ constexpr qint64 DecodeChunkFrames = 1024;
 
 SoundStream::SoundStream(std::unique_ptr<SoundFile> file, const QAudioFormat &output,
                          QObject *parent)
-    : QIODevice(parent), m_file(std::move(file)), m_output(output)
+    : QIODevice(parent), m_soundFile(std::move(file)), m_outputFormat(output)
 {
-    Q_ASSERT(m_file && m_file->isOpen());
-    Q_ASSERT(m_output.isValid());
-    m_fileChannels = m_file->channelCount();
-    m_outputChannels = m_output.channelCount();
-    m_step = double(m_file->sampleRate()) / double(m_output.sampleRate());
-    m_inputFramesLeft = m_file->frameCount();
+    Q_ASSERT(m_soundFile && m_soundFile->isOpen());
+    Q_ASSERT(m_outputFormat.isValid());
+    m_fileChannels = m_soundFile->channelCount();
+    m_outputChannels = m_outputFormat.channelCount();
+    m_inputFramesPerOutputFrame = double(m_soundFile->sampleRate()) / double(m_outputFormat.sampleRate());
+    m_inputFramesLeft = m_soundFile->frameCount();
     m_decodeBuffer.resize(size_t(DecodeChunkFrames * m_fileChannels));
     // Unbuffered: the output's reads come straight to readData(), so what is
     // available and whether the end is reached are the stream's own answers.
@@ -41,8 +41,8 @@ qint64 SoundStream::bytesAvailable() const
 {
     const double inputFrames =
         double(convertedFramesAvailable()) + double(m_fileEnded ? 0 : std::max<qint64>(0, m_inputFramesLeft));
-    const qint64 outputFrames = qint64(std::ceil(inputFrames / m_step));
-    return outputFrames * m_output.bytesPerFrame() + QIODevice::bytesAvailable();
+    const qint64 outputFrames = qint64(std::ceil(inputFrames / m_inputFramesPerOutputFrame));
+    return outputFrames * m_outputFormat.bytesPerFrame() + QIODevice::bytesAvailable();
 }
 
 bool SoundStream::atEnd() const
@@ -62,7 +62,7 @@ bool SoundStream::decodeMore()
         m_position -= double(used);
     }
 
-    const qint64 read = m_file->readFrames(m_decodeBuffer.data(), DecodeChunkFrames);
+    const qint64 read = m_soundFile->readFrames(m_decodeBuffer.data(), DecodeChunkFrames);
     if (read <= 0) {
         m_fileEnded = true;
         return false;
@@ -97,7 +97,7 @@ void SoundStream::writeSample(char *&out, float value) const
     // Float files may hold values beyond full scale; an integer output would
     // wrap them round into loud clicks.
     value = std::clamp(value, -1.0f, 1.0f);
-    switch (m_output.sampleFormat()) {
+    switch (m_outputFormat.sampleFormat()) {
     case QAudioFormat::UInt8: {
         const quint8 sample = quint8(std::lround(value * 127.0f) + 128);
         std::memcpy(out, &sample, sizeof sample);
@@ -128,12 +128,12 @@ void SoundStream::writeSample(char *&out, float value) const
 
 qint64 SoundStream::readData(char *data, qint64 maxSize)
 {
-    const int bytesPerFrame = m_output.bytesPerFrame();
+    const int bytesPerFrame = m_outputFormat.bytesPerFrame();
     if (bytesPerFrame <= 0)
         return -1;
     const qint64 wanted = maxSize / bytesPerFrame;
     // Linear interpolation reads the frame after the current one as well.
-    const qint64 lookahead = m_step == 1.0 ? 1 : 2;
+    const qint64 lookahead = m_inputFramesPerOutputFrame == 1.0 ? 1 : 2;
     char *out = data;
     qint64 produced = 0;
     while (produced < wanted) {
@@ -149,7 +149,7 @@ qint64 SoundStream::readData(char *data, qint64 maxSize)
         const float fraction = float(m_position - double(index));
         for (int channel = 0; channel < m_outputChannels; ++channel)
             writeSample(out, current[channel] + (next[channel] - current[channel]) * fraction);
-        m_position += m_step;
+        m_position += m_inputFramesPerOutputFrame;
         ++produced;
     }
     return produced * bytesPerFrame;

@@ -27,7 +27,7 @@ public:
                 QObject *parent = nullptr);
     ~SoundStream() override;
 
-    QAudioFormat outputFormat() const { return m_output; }
+    QAudioFormat outputFormat() const { return m_outputFormat; }
 
     bool isSequential() const override { return true; }
     // What remains to be read, as far as the file's length tells. An audio
@@ -45,12 +45,12 @@ private:
     qint64 convertedFramesAvailable() const;
     void writeSample(char *&out, float value) const;
 
-    std::unique_ptr<SoundFile> m_file;
-    QAudioFormat m_output;
+    std::unique_ptr<SoundFile> m_soundFile;
+    QAudioFormat m_outputFormat;
     int m_fileChannels = 0;
     int m_outputChannels = 0;
     // Input frames for each output frame: 1 when the rates agree.
-    double m_step = 1.0;
+    double m_inputFramesPerOutputFrame = 1.0;
     // Decoded frames already in the output's channel layout, not yet used.
     std::vector<float> m_pending;
     qint64 m_pendingFrames = 0;

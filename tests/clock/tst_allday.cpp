@@ -238,7 +238,7 @@ void TestAllDay::snoozeBringsThePopupBack()
     tick();
     QCOMPARE(m_popupsShown.size(), 4);
     QVERIFY(alarm->isSnoozed());
-    m_main->Reset1->trigger();
+    m_main->resetAction->trigger();
     QVERIFY(!alarm->isSnoozed());
     QCOMPARE(asDateTime(alarm->NextDue).time().toString(QStringLiteral("HH:mm")), QStringLiteral("09:30"));
 }
@@ -266,7 +266,7 @@ void TestAllDay::pauseSilencesAndShows()
     TAlarmSetting *alarm = addAlarm(QStringLiteral("every 5 all day"));
     tick();
     const QIcon icon = m_main->TI_Icon->icon();
-    QVERIFY(!m_main->Resume1->isEnabled());
+    QVERIFY(!m_main->resumeAction->isEnabled());
 
     auto *pauseItem = m_main->MN_Pause->findChild<QAction *>(item);
     QVERIFY(pauseItem);
@@ -280,7 +280,7 @@ void TestAllDay::pauseSilencesAndShows()
     const QColor greyed = m_main->TI_Icon->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
     QVERIFY(greyed.red() == greyed.green() && greyed.green() == greyed.blue());
     QVERIFY(greyed.alpha() > 0);
-    QVERIFY(m_main->Resume1->isEnabled());
+    QVERIFY(m_main->resumeAction->isEnabled());
 
     // No pop-up while paused; each due firing is moved on as if it had fired.
     int silenced = 0;
@@ -303,7 +303,7 @@ void TestAllDay::pauseSilencesAndShows()
     QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Paused"));
     QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
     QCOMPARE(m_main->TI_Icon->icon().cacheKey(), icon.cacheKey());
-    QVERIFY(!m_main->Resume1->isEnabled());
+    QVERIFY(!m_main->resumeAction->isEnabled());
     TestClock::set(asDateTime(alarm->NextDue).addMSecs(15));
     tick();
     QCOMPARE(m_popupsShown.size(), 1);
@@ -311,7 +311,7 @@ void TestAllDay::pauseSilencesAndShows()
     // Resume ends a pause at once.
     m_main->MN_Pause->findChild<QAction *>(QStringLiteral("Pause1Hour"))->trigger();
     QCOMPARE(m_main->IndicatorLB->text(), QStringLiteral("Paused"));
-    m_main->Resume1->trigger();
+    m_main->resumeAction->trigger();
     QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Paused"));
     QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
 }
@@ -375,7 +375,7 @@ void TestAllDay::trayIconFollowsTheProgramIcon()
     QVERIFY(greyed.red() == greyed.green() && greyed.green() == greyed.blue());
     QVERIFY(greyed.alpha() > 0);
 
-    m_main->Resume1->trigger();
+    m_main->resumeAction->trigger();
     QCOMPARE(m_main->TI_Icon->icon().cacheKey(), QApplication::windowIcon().cacheKey());
     QApplication::setWindowIcon(atStart);
 }

@@ -540,8 +540,8 @@ void TestMainForm::minimiseAndRestore()
     m_trayAvailable = trayAvailable;
 
     // Twice in a row, as a window manager may report it: one minimising.
-    m_main->Minimize1->trigger();
-    m_main->Minimize1->trigger();
+    m_main->minimizeAction->trigger();
+    m_main->minimizeAction->trigger();
     m_main->setWindowState(m_main->windowState() | Qt::WindowMinimized);
     QVERIFY(Application::instance().isMinimized());
     QCOMPARE(m_trayCalls.count(NotifyIcon::Operation::Add), toTray ? 1 : 0);
@@ -549,13 +549,13 @@ void TestMainForm::minimiseAndRestore()
     QCOMPARE(m_main->TI_Icon->showOnTaskbar(), !toTray);
     // Off the taskbar means the window is hidden; on it, it stays iconified.
     QCOMPARE(m_main->isVisible(), !toTray);
-    QCOMPARE(m_main->Minimize1->isEnabled(), !toTray);
-    QCOMPARE(m_main->ReStore1->isEnabled(), toTray);
+    QCOMPARE(m_main->minimizeAction->isEnabled(), !toTray);
+    QCOMPARE(m_main->restoreAction->isEnabled(), toTray);
 
     // From the tray by the menu; from the taskbar by its button.
     m_trayCalls.clear();
     if (toTray)
-        m_main->ReStore1->trigger();
+        m_main->restoreAction->trigger();
     else
         Application::instance().restore();
     QVERIFY(!Application::instance().isMinimized());
@@ -565,8 +565,8 @@ void TestMainForm::minimiseAndRestore()
     QVERIFY(!m_trayCalls.contains(NotifyIcon::Operation::Add));
     QVERIFY(!m_main->TI_Icon->visible());
     QVERIFY(m_main->TI_Icon->showOnTaskbar());
-    QVERIFY(m_main->Minimize1->isEnabled());
-    QVERIFY(!m_main->ReStore1->isEnabled());
+    QVERIFY(m_main->minimizeAction->isEnabled());
+    QVERIFY(!m_main->restoreAction->isEnabled());
 }
 
 void TestMainForm::trayIconClicksRestore_data()
@@ -592,7 +592,7 @@ void TestMainForm::trayIconClicksRestore()
     QFETCH(bool, restored);
     NotifyIcon::setActivatesOnClickFunction([activatesOnClick] { return activatesOnClick; });
     const auto useDesktopsKind = qScopeGuard([] { NotifyIcon::setActivatesOnClickFunction({}); });
-    m_main->Minimize1->trigger();
+    m_main->minimizeAction->trigger();
     QVERIFY(m_main->TI_Icon->iconAdded());
     QVERIFY(!m_main->isVisible());
     QVERIFY(m_trayWindow);
@@ -602,8 +602,8 @@ void TestMainForm::trayIconClicksRestore()
     QCOMPARE(m_main->isVisible(), restored);
     QCOMPARE(Application::instance().isMinimized(), !restored);
     QCOMPARE(m_main->TI_Icon->iconAdded(), !restored);
-    QCOMPARE(m_main->Minimize1->isEnabled(), restored);
-    QCOMPARE(m_main->ReStore1->isEnabled(), !restored);
+    QCOMPARE(m_main->minimizeAction->isEnabled(), restored);
+    QCOMPARE(m_main->restoreAction->isEnabled(), !restored);
 }
 
 // A window hidden for the tray is withdrawn, and the window manager may then
@@ -612,7 +612,7 @@ void TestMainForm::trayIconClicksRestore()
 // minimise hid it again, in a loop; only the program brings it back.
 void TestMainForm::windowManagerCannotBringBackAWindowInTheTray()
 {
-    m_main->Minimize1->trigger();
+    m_main->minimizeAction->trigger();
     QVERIFY(!m_main->isVisible());
     QVERIFY(m_main->windowHandle());
     m_trayCalls.clear();
@@ -631,7 +631,7 @@ void TestMainForm::windowManagerCannotBringBackAWindowInTheTray()
         QVERIFY(m_main->isVisible());
         QVERIFY(!m_main->isMinimized());
         QVERIFY(!m_main->TI_Icon->iconAdded());
-        m_main->Minimize1->trigger();
+        m_main->minimizeAction->trigger();
         QVERIFY(!m_main->isVisible());
         QVERIFY(m_main->TI_Icon->iconAdded());
     }
@@ -645,20 +645,20 @@ void TestMainForm::minimiseOnWaylandHidesForTheTray()
     WindowSystem::setNativeWaylandFunction([] { return true; });
     const auto useQtsAnswer = qScopeGuard([] { WindowSystem::setNativeWaylandFunction({}); });
     QSignalSpy minimisedSeen(&Application::instance(), &Application::minimized);
-    m_main->Minimize1->trigger();
+    m_main->minimizeAction->trigger();
     // What Qt's Wayland plugin reports after a minimise: the window as it was.
     QWindowSystemInterface::handleWindowStateChanged(m_main->windowHandle(), Qt::WindowNoState);
     QCoreApplication::processEvents();
     QVERIFY(!m_main->isVisible());
     QCOMPARE(minimisedSeen.count(), 1);
     QVERIFY(m_main->TI_Icon->iconAdded());
-    QVERIFY(!m_main->Minimize1->isEnabled());
+    QVERIFY(!m_main->minimizeAction->isEnabled());
 
-    m_main->ReStore1->trigger();
+    m_main->restoreAction->trigger();
     QVERIFY(m_main->isVisible());
     QVERIFY(!m_main->isMinimized());
     QVERIFY(!m_main->TI_Icon->iconAdded());
-    QVERIFY(m_main->Minimize1->isEnabled());
+    QVERIFY(m_main->minimizeAction->isEnabled());
 }
 
 void TestMainForm::menuItemsRunTheirCommands()
@@ -669,7 +669,7 @@ void TestMainForm::menuItemsRunTheirCommands()
         opened = modal;
         modal->close();
     });
-    m_main->About1->trigger();
+    m_main->aboutAction->trigger();
     QCOMPARE(opened, static_cast<QWidget *>(m_about));
 
     opened = nullptr;
@@ -677,12 +677,12 @@ void TestMainForm::menuItemsRunTheirCommands()
         opened = modal;
         modal->close();
     });
-    m_main->Settings1->trigger();
+    m_main->preferencesAction->trigger();
     QCOMPARE(opened, static_cast<QWidget *>(m_settings));
 
     TAlarmSetting *alarm = addAlarm(at(10, 2));
     SettingsTestAccess::setNextAlarm(*m_settings, alarm);
-    m_main->Reset1->trigger();
+    m_main->resetAction->trigger();
     QVERIFY(sameMSec(alarm->NextDue, at(10, 15)));
 }
 
@@ -690,19 +690,19 @@ void TestMainForm::closingEndsTheProgramAlsoFromTheTray()
 {
     QSignalSpy closed(m_main, &TMain_Form::closed);
     // Hiding the window for the tray is no close.
-    m_main->Minimize1->trigger();
+    m_main->minimizeAction->trigger();
     QVERIFY(!m_main->isVisible());
     QCOMPARE(closed.count(), 0);
     // A box or a dialog closing while the clock window is hidden ends nothing.
     whenModal(m_main, [](QWidget *modal) { modal->close(); });
-    m_main->About1->trigger();
+    m_main->aboutAction->trigger();
     QCOMPARE(closed.count(), 0);
 
-    m_main->Exit1->trigger();
+    m_main->exitAction->trigger();
     QCOMPARE(closed.count(), 1);
 
     // The close box of the shown window.
-    m_main->ReStore1->trigger();
+    m_main->restoreAction->trigger();
     QVERIFY(m_main->isVisible());
     QVERIFY(m_main->close());
     QCOMPARE(closed.count(), 2);

@@ -173,14 +173,14 @@ void TestKeyboard::menuOpensFromTheKeyboard()
     pressKey(m_clock, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(m_clock->MN_Main->isVisible());
     // The first command is ready for Enter; the arrows move on from it.
-    QCOMPARE(m_clock->MN_Main->activeAction(), m_clock->Minimize1);
+    QCOMPARE(m_clock->MN_Main->activeAction(), m_clock->minimizeAction);
     // A mnemonic chooses a command: the one of Preferences opens them.
     bool preferencesOpened = false;
     QTimer::singleShot(0, this, [&] {
         preferencesOpened = QApplication::activeModalWidget() == m_settings;
         m_settings->reject();
     });
-    QTest::keyClick(m_clock->MN_Main, mnemonicKey(m_clock->Settings1->text()));
+    QTest::keyClick(m_clock->MN_Main, mnemonicKey(m_clock->preferencesAction->text()));
     QTRY_VERIFY(preferencesOpened);
     QVERIFY(!m_clock->MN_Main->isVisible());
 }
