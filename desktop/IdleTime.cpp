@@ -61,8 +61,6 @@ IdleTime::IdleTime(const QDBusConnection &sessionBus, QObject *parent)
 {
 }
 
-IdleTime::~IdleTime() = default;
-
 void IdleTime::dropWaylandIdleNotify() const
 {
     delete m_waylandIdleNotify;

@@ -29,7 +29,6 @@ public:
     // WAYLAND_DISPLAY names, and the X display the program runs on.
     explicit IdleTime(QObject *parent = nullptr);
     IdleTime(const QDBusConnection &sessionBus, QObject *parent);
-    ~IdleTime() override;
 
     // Which source answers; None too once the Wayland compositor that
     // answered has gone away.
@@ -49,8 +48,8 @@ private:
     void dropWaylandIdleNotify() const;
 
     mutable std::optional<QDBusConnection> m_bus;
-    // Set up at start where WAYLAND_DISPLAY is set; dropped once another
-    // source answers or the compositor does not offer the protocol.
+    // Connected at start where WAYLAND_DISPLAY names a compositor; dropped
+    // at the first question unless it is the source that answers.
     mutable WaylandIdleNotify *m_waylandIdleNotify = nullptr;
     mutable bool m_sourceFound = false;
     mutable Source m_source = Source::None;
