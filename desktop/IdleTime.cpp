@@ -1,5 +1,7 @@
 #include "IdleTime.h"
 
+#include "WaylandIdleNotify.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QGuiApplication>
@@ -48,13 +50,21 @@ bool hasScreenSaverExtension(xcb_connection_t *connection)
 
 IdleTime::IdleTime(QObject *parent)
     : QObject(parent)
+    , m_waylandIdleNotify(new WaylandIdleNotify(this))
 {
 }
 
 IdleTime::IdleTime(const QDBusConnection &sessionBus, QObject *parent)
     : QObject(parent)
     , m_bus(sessionBus)
+    , m_waylandIdleNotify(new WaylandIdleNotify(this))
 {
+}
+
+void IdleTime::dropWaylandIdleNotify() const
+{
+    delete m_waylandIdleNotify;
+    m_waylandIdleNotify = nullptr;
 }
 
 QDBusConnection &IdleTime::bus() const
@@ -66,15 +76,22 @@ QDBusConnection &IdleTime::bus() const
 
 IdleTime::Source IdleTime::source() const
 {
-    if (m_sourceFound)
+    if (m_sourceFound) {
+        if (m_source == Source::WaylandIdleNotify && !m_waylandIdleNotify->isAvailable())
+            return Source::None;
         return m_source;
+    }
     m_sourceFound = true;
     if (bus().isConnected() && bus().interface()
         && bus().interface()->isServiceRegistered(MutterService).value()) {
         m_source = Source::Mutter;
+    } else if (m_waylandIdleNotify->isAvailable()) {
+        m_source = Source::WaylandIdleNotify;
+        return m_source;
     } else if (xcb_connection_t *connection = x11Connection(); connection && hasScreenSaverExtension(connection)) {
         m_source = Source::ScreenSaverExtension;
     }
+    dropWaylandIdleNotify();
     return m_source;
 }
 
@@ -89,6 +106,8 @@ qint64 IdleTime::idleMSecs() const
             return -1;
         return qint64(reply.arguments().constFirst().toULongLong());
     }
+    case Source::WaylandIdleNotify:
+        return m_waylandIdleNotify->idleMSecs();
     case Source::ScreenSaverExtension: {
         qint64 msecs = -1;
         if (xcb_connection_t *connection = x11Connection())

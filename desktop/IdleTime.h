@@ -5,22 +5,34 @@
 
 #include <optional>
 
-// How long the user has not touched the keyboard or the mouse. GNOME's
-// compositor tells it on the session bus (org.gnome.Mutter.IdleMonitor), for
-// its Wayland sessions too, where the X server of XWayland sees only the
-// input of X programs; elsewhere on X11 the X screen saver extension tells it.
-// Which one answers is found at the first question, not at start.
+class WaylandIdleNotify;
+
+// How long the user has not touched the keyboard or the mouse, from the first
+// of these that answers:
+// - GNOME's compositor, on the session bus (org.gnome.Mutter.IdleMonitor),
+//   for its X11 and Wayland sessions alike;
+// - another Wayland compositor's idle notifications (ext-idle-notify-v1),
+//   where WAYLAND_DISPLAY names one that offers them, whether the program
+//   runs on Wayland itself or through XWayland;
+// - the X screen saver extension of the X display the program runs on. On a
+//   Wayland session it is the last resort: the X server of XWayland sees only
+//   the input of X programs.
+// Which one answers is found at the first question. Only the Wayland
+// connection is made at start, because the compositor counts idle time from
+// the moment the program asks to be told.
 class IdleTime final : public QObject
 {
     Q_OBJECT
 
 public:
-    // The session bus (connected at the first question), and the X display
-    // the program runs on.
+    // The session bus (connected at the first question), the compositor
+    // WAYLAND_DISPLAY names, and the X display the program runs on.
     explicit IdleTime(QObject *parent = nullptr);
     IdleTime(const QDBusConnection &sessionBus, QObject *parent);
 
-    enum class Source { None, Mutter, ScreenSaverExtension };
+    // Which source answers; None too once the Wayland compositor that
+    // answered has gone away.
+    enum class Source { None, Mutter, WaylandIdleNotify, ScreenSaverExtension };
     Source source() const;
     bool isAvailable() const { return source() != Source::None; }
     // Milliseconds since the last input; -1 when no source answers.
@@ -33,8 +45,12 @@ public:
 
 private:
     QDBusConnection &bus() const;
+    void dropWaylandIdleNotify() const;
 
     mutable std::optional<QDBusConnection> m_bus;
+    // Connected at start where WAYLAND_DISPLAY names a compositor; dropped
+    // at the first question unless it is the source that answers.
+    mutable WaylandIdleNotify *m_waylandIdleNotify = nullptr;
     mutable bool m_sourceFound = false;
     mutable Source m_source = Source::None;
 };

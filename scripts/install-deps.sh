@@ -7,8 +7,10 @@ packages=(
   # build
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libxcb1-dev libsndfile1-dev
-  # how long the user has been away, from the X screen saver extension
-  libxcb-screensaver0-dev
+  # how long the user has been away, from the X screen saver extension and from Wayland
+  # compositors' idle notifications (the client and server libraries, wayland-scanner and the
+  # protocol descriptions it generates the code from)
+  libxcb-screensaver0-dev libwayland-dev libwayland-bin wayland-protocols
   # Qt's Wayland window-system plugin: without it a Wayland session with no XWayland cannot start
   # the program at all
   qt6-wayland
