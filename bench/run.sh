@@ -320,4 +320,4 @@ done
 echo "  'own' minus 'shared', settled at 10,000 alarms:" \
     "$(calc "(${many[10000.own.settled]} - ${many[10000.shared.settled]}) / 1024") MiB," \
     "$(calc "(${many[10000.own.settled]} - ${many[10000.shared.settled]}) / 9999" 2) KiB a picture file" \
-    "(its decoded 32x32 picture and its place in the picture store)"
+    "(its path kept for the first showing; no picture is decoded before it is shown)"
