@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# A whole faked day at three hundred times the speed, with an alarm every
+# A whole faked day at a thousand times the speed, with an alarm every
 # minute from 0:00 to 23:59, every day, whose pop-up closes itself after
-# two minutes: every firing shows one pop-up, none is missed and none comes
-# twice, every pop-up closes by itself, the day goes on past midnight, and
-# the program's memory does not grow from the second faked hour to the end.
+# 400 faked seconds: every firing shows one pop-up, none is missed and none
+# comes twice, every pop-up closes by itself, the day goes on past midnight,
+# and the program's memory does not grow from the second faked hour to the
+# end. The faked day takes about a minute and a half.
 #
 # A repeating alarm runs from its previous firing: the next one falls due an
 # interval after the pop-up closed, at the first tick after that. So the
@@ -18,15 +19,17 @@
 source "$(dirname "$0")/lib.sh"
 desk_init "$1"
 popup_watch=$2
-rate=300
-# Faked seconds the pop-up stays (the default countdown): 0.4 real seconds
-# at this speed, so that the window manager, busy as it may be on a loaded
-# machine, takes it on before it closes: one closed before that never
-# reaches the screen, and tells nothing about the program.
-dismiss=120
+rate=1000
+# Faked seconds the pop-up stays: 0.4 real seconds at this speed, so that
+# the window manager, busy as it may be on a loaded machine, takes it on
+# before it closes: one closed before that never reaches the screen, and
+# tells nothing about the program.
+dismiss=$(( rate * 2 / 5 ))
 # What the resident and anonymous memory may grow from the second faked
 # hour to the end of the day: the caches of fonts and windows are filled by
-# then, so a leak of a few kilobytes at each of some thousand pop-ups shows.
+# then. Some 170 pop-ups come in between (one every 60 + DISMISS faked
+# seconds), so a leak of 12 kB or more at each shows; a pop-up window left
+# behind, with its widgets and picture, is far more than that.
 allowance_kb=2048
 desk_start_x
 desk_faketime_library >/dev/null || desk_skip "libfaketime is not installed"
@@ -56,11 +59,10 @@ desk_faketime_library >/dev/null || desk_skip "libfaketime is not installed"
     echo 'ShowDialog=1'
 } | desk_write_config
 
-# From 22:30 the day before (a start slowed down by a busy machine takes
-# faked minutes) until the alarm's window closes the next day: midnight and
-# a whole day's window.
-desk_faketime '2024-03-04 22:30:00' "x$rate"
-real_start=$(date +%s%N)
+# From 21:30 the day before (a start slowed down by a busy machine takes
+# faked minutes: 9 real seconds pass before midnight) until the alarm's
+# window closes the next day: midnight and a whole day's window.
+desk_faketime '2024-03-04 21:30:00' "x$rate"
 desk_start_app
 main=$(desk_wait_window "$DESK_APP_PID" '^[0-9]{1,2}:[0-9]{2}[ap]m$' 30) \
     || desk_fail "no clock window showing the time of the next alarm"
@@ -72,9 +74,7 @@ desk_wait_until "$DESK_TIMEOUT" grep -q '^watching' "$DESK_ARTIFACTS/popups.log"
 # clock is that many seconds past its start.
 faked_at()
 {
-    local due=$(( real_start + $1 * 1000000000 / rate )) now
-    now=$(date +%s%N)
-    (( due > now )) && sleep "$(awk -v ns=$(( due - now )) 'BEGIN { printf "%.3f", ns / 1e9 }')"
+    desk_wait_faked "$1"
     desk_running "$DESK_APP_PID" || desk_fail "the program has ended at faked second $1"
 }
 
@@ -89,11 +89,11 @@ memory()
         "/proc/$DESK_APP_PID/smaps_rollup"
 }
 
-faked_at $(( (90 + 2 * 60) * 60 ))    # 2:00
+faked_at $(( (150 + 2 * 60) * 60 ))    # 2:00
 read -r rss_early pss_early anonymous_early < <(memory)
 desk_log "at 2:00 faked: RSS $rss_early kB, PSS $pss_early kB, anonymous $anonymous_early kB; $(grep -c '^shown' "$DESK_ARTIFACTS/popups.log") pop-ups so far"
 desk_log "the clock window at 2:00 faked: $(desk_screenshot clock-at-2am)"
-faked_at $(( (90 + 23 * 60 + 59) * 60 + 30 ))    # 23:59:30
+faked_at $(( (150 + 23 * 60 + 59) * 60 + 30 ))    # 23:59:30
 read -r rss_late pss_late anonymous_late < <(memory)
 hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$DESK_APP_PID/status")
 desk_log "at 23:59:30 faked: RSS $rss_late kB, PSS $pss_late kB, anonymous $anonymous_late kB, peak $hwm kB"

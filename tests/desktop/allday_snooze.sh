@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Snooze in a real pop-up: the pop-up closes, the taskbar counts down to the
 # snoozed firing, and the same alarm comes back 5 faked minutes later, once;
-# a second Snooze in that pop-up works the same way. The faked clock runs ten
-# times as fast, so 5 minutes take 30 seconds.
+# a second Snooze in that pop-up works the same way. The faked clock runs
+# sixty times as fast, so 5 minutes take 5 real seconds.
 # Screenshots: the pop-up with Snooze at its smallest (no picture, a short
 # message) and with a long message.
 source "$(dirname "$0")/lib.sh"
@@ -35,14 +35,16 @@ long='Time to get up, walk to the window, roll the shoulders and look at somethi
     echo 'ShowDialog=1'
 } | desk_write_config
 
-# Two faked minutes before the alarm (12 real seconds): room for a slow start.
-desk_faketime '2024-03-06 14:28:00' x10
+rate=60
+# Six faked minutes before the alarm (6 real seconds): room for a slow start.
+desk_faketime '2024-03-06 14:24:00' "x$rate"
 desk_start_app
 main=$(desk_wait_window "$DESK_APP_PID" '^[0-9]:[0-9]{2}$') || desk_fail "no clock window counting down"
 
 popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 30) || desk_fail "no pop-up at 14:30"
 desk_wait_state "$popup" Normal || desk_fail "the pop-up was not shown"
-sleep 1
+# Its buttons are drawn enabled from a (faked) second after it appeared.
+desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the pop-up's buttons did not come alive"
 desk_log "the pop-up with Snooze, smallest: $(desk_screenshot popup-snooze-smallest)"
 
 # snooze: presses the pop-up's Snooze button by its mnemonic and waits for
@@ -55,16 +57,17 @@ snooze()
     desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the pop-up's buttons did not come alive"
     desk_key "$popup" alt+s
     desk_wait_until "$DESK_TIMEOUT" popup_gone || desk_fail "Snooze did not close the pop-up"
-    snoozed_at=$SECONDS
+    snoozed_at=$(date +%s%N)
 }
 popup_back()
 {
     popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 60) || desk_fail "the snoozed alarm did not come back"
-    local waited=$((SECONDS - snoozed_at))
-    desk_log "back after $waited real seconds"
-    # 5 faked minutes at ten times the speed: 30 seconds, give or take the
-    # start of the faked clock and the harness.
-    ((waited >= 24 && waited <= 45)) || desk_fail "back after $waited real seconds, not 30"
+    local waited_ms=$(( ($(date +%s%N) - snoozed_at) / 1000000 ))
+    desk_log "back after $waited_ms real ms"
+    # 5 faked minutes, 300000 / rate real ms, give or take the harness: from
+    # 4 to 7.5 faked minutes pass.
+    (( waited_ms >= 240000 / rate && waited_ms <= 450000 / rate )) \
+        || desk_fail "back after $waited_ms real ms, not $(( 300000 / rate )) (5 faked minutes)"
 }
 
 snooze
@@ -75,15 +78,16 @@ popup_back
 # A second Snooze works the same way; then OK, and it does not come back.
 snooze
 popup_back
+desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the pop-up's OK did not come alive"
 desk_key "$popup" Return
 desk_wait_until "$DESK_TIMEOUT" popup_gone || desk_fail "OK did not close the pop-up"
-# The next alarm is the second one, at 14:45 (about 4 faked minutes away).
+# The next alarm is the second one, at 14:45 (a few faked minutes away).
 desk_wait_title "$main" '^[0-9]:[0-9]{2}$' || desk_fail "title '$(desk_title "$main")' after OK"
 
 # The long message, at 14:45.
 popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 60) || desk_fail "no pop-up for the long message"
 desk_wait_state "$popup" Normal || desk_fail "the long pop-up was not shown"
-sleep 1
+desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the long pop-up's buttons did not come alive"
 desk_log "the pop-up with Snooze, long message: $(desk_screenshot popup-snooze-long)"
 desk_key "$popup" Return
 desk_wait_until "$DESK_TIMEOUT" popup_gone || desk_fail "OK did not close the long pop-up"

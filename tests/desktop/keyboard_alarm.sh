@@ -35,9 +35,12 @@ esac
 keys() { xdotool key --clearmodifiers --delay 80 "$@" 2>/dev/null; }
 typed() { xdotool type --clearmodifiers --delay 40 "$1" 2>/dev/null; }
 
-# Monday 4 March 2024, half a minute before the alarm the user is about to set for
-# 12:00 (Monday is one of a new alarm's days).
-desk_faketime '2024-03-04 11:59:30'
+# Monday 4 March 2024, a little before the alarm the user is about to set for
+# 12:00 (Monday is one of a new alarm's days): the start and the keys take
+# some 6 seconds, the faked clock leaves them 15 (45 in a slower sanitized
+# build).
+if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then start='2024-03-04 11:59:15'; else start='2024-03-04 11:59:45'; fi
+desk_faketime "$start"
 desk_start_app
 main=$(desk_wait_window "$DESK_APP_PID" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$') \
     || desk_fail "no main window (titles: $(for x in $(desk_windows "$DESK_APP_PID"); do desk_title "$x"; echo -n ' / '; done))"
@@ -59,21 +62,25 @@ desk_wait_until 10 desk_is_active "$prefs" || desk_fail "the dialog did not get 
 desk_screenshot preferences >/dev/null
 
 # Add: the editor opens with the hours of the start time ready for typing.
+# The dialog turns to the editor's page, which changes much of it (the Add
+# button drawn pressed on the way changes little).
+list_page=$(desk_snapshot list-page) || desk_fail "cannot take a screenshot"
 keys "$key_add"
-sleep 0.5
+desk_wait_drawn "$prefs" "$list_page" 10 5 || desk_fail "Add did not open the alarm editor"
 typed 12
 keys "$key_visual" "$key_message"
 typed "Stretch now"
-desk_screenshot alarm >/dev/null
+editor_page=$(desk_screenshot alarm) || desk_fail "cannot take a screenshot"
+# Save turns the dialog back to its list.
 keys "$key_save"
-sleep 0.5
+desk_wait_drawn "$prefs" "$editor_page" 10 5 || desk_fail "Save did not go back to the list of alarms"
 keys Escape
 desk_wait_window_gone "$DESK_APP_PID" "$preferences_title" \
     || desk_fail "Escape did not close the preferences dialog"
 
 # The pop-up is a second window titled like the program (the clock window's
 # title is the time left).
-popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 90) || desk_fail "no pop-up by 12:00:30"
+popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 90) || desk_fail "no pop-up at 12:00"
 desk_wait_until 10 desk_is_active "$popup" || desk_fail "the pop-up did not get the focus"
 # Its OK takes keys from a second after it appeared, drawn enabled from then.
 desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the pop-up's OK did not come alive"

@@ -26,6 +26,8 @@ DESK_PROGRAM=""
 DESK_APP_PID=""
 DESK_EXIT_CODE=""
 DESK_FAKETIME=""
+DESK_FAKETIME_RATE=1
+DESK_APP_STARTED=0                 # real time (ns) just before the last desk_start_app
 DESK_SINK=""
 DESK_RECORD_PID=""
 DESK_SANITIZER_DIR=""
@@ -488,8 +490,23 @@ desk_assert_silence()
 # e.g. x10). Empty to switch it off.
 desk_faketime()
 {
+    DESK_FAKETIME_RATE=1
     if [[ -z "${1:-}" ]]; then DESK_FAKETIME=""; return; fi
     DESK_FAKETIME="@$1${2:+ $2}"
+    [[ -n "${2:-}" ]] && DESK_FAKETIME_RATE=${2#x}
+}
+
+# desk_wait_faked SECONDS: waits for the real moment at which the faked clock
+# of the program that desk_start_app started last is SECONDS past the moment
+# desk_faketime gave, at its rate. It is counted from just before the start:
+# the program's own clock starts a little later and may lag behind by that
+# little (faked seconds at a high rate), which the test leaves room for.
+desk_wait_faked()
+{
+    local wait
+    wait=$(awk -v started="$DESK_APP_STARTED" -v now="$(date +%s%N)" -v faked="$1" -v rate="$DESK_FAKETIME_RATE" \
+        'BEGIN { w = (started + faked * 1e9 / rate - now) / 1e9; printf "%.3f", (w > 0 ? w : 0) }')
+    sleep "$wait"
 }
 
 desk_faketime_library()
@@ -513,6 +530,7 @@ desk_start_app()
         env+=("LD_PRELOAD=$lib" "FAKETIME=$DESK_FAKETIME")
     fi
     if declare -p DESK_APP_ENV >/dev/null 2>&1; then env+=("${DESK_APP_ENV[@]}"); fi
+    DESK_APP_STARTED=$(date +%s%N)
     # Bash starts background commands of a script with SIGINT ignored; the
     # program must see Ctrl+C as it would from a terminal.
     ( trap - INT QUIT; exec env "${env[@]}" "$DESK_PROGRAM" "$@" ) >>"$DESK_TMP/app.log" 2>&1 &
@@ -657,6 +675,49 @@ desk_screenshot()
 {
     import -window root "$DESK_ARTIFACTS/$1.png" 2>/dev/null || return 1
     echo "$DESK_ARTIFACTS/$1.png"
+}
+
+# desk_window_area WINDOW: the window's place on the screen as an
+# ImageMagick geometry, WIDTHxHEIGHT+X+Y (its own area, without the frame the
+# window manager draws around it).
+desk_window_area()
+{
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+        END { if (w == "" || h == "") exit 1; printf "%dx%d+%d+%d\n", w, h, x, y }'
+}
+
+# desk_area_changed WINDOW BEFORE [PERCENT]: the screen where the window is
+# differs from the screenshot BEFORE in more than PERCENT of its pixels
+# (default 0: in any).
+desk_area_changed()
+{
+    local area width height differing
+    area=$(desk_window_area "$1") || return 1
+    import -window root "$DESK_TMP/drawn.png" 2>/dev/null || return 1
+    differing=$(compare -metric AE "$2[$area]" "$DESK_TMP/drawn.png[$area]" null: 2>&1)
+    [[ "$differing" =~ ^[0-9]+$ ]] || return 1
+    width=${area%%x*} height=${area#*x} height=${height%%+*}
+    (( differing * 100 > ${3:-0} * width * height ))
+}
+
+# desk_wait_drawn WINDOW BEFORE [TIMEOUT [PERCENT]]: waits until the screen
+# where the window is differs from the screenshot BEFORE (a whole screen
+# taken with desk_snapshot before the window opened or changed) in more
+# than PERCENT of its pixels (default 0: in any): the program has drawn it.
+# A window the X server has just shown keeps what was under it until the
+# program paints, so this is the wait to put before a screenshot; a window
+# that turns to another page changes in much of its area, where a button
+# pressed on the way changes in a few pixels.
+desk_wait_drawn() { desk_wait_until "${3:-$DESK_TIMEOUT}" desk_area_changed "$1" "$2" "${4:-0}"; }
+
+# desk_snapshot NAME: saves the whole screen as $DESK_TMP/NAME.png, a picture
+# to compare with that is not kept, and prints the path.
+desk_snapshot()
+{
+    import -window root "$DESK_TMP/$1.png" 2>/dev/null || return 1
+    echo "$DESK_TMP/$1.png"
 }
 
 # desk_popup_ok_alive WINDOW [FILE]: the alarm pop-up WINDOW shows its OK

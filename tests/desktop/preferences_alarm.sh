@@ -14,9 +14,12 @@ sox -n -r 44100 -c 2 -b 16 "$sound" synth 3 sine 660 vol 0.5 || desk_fail "canno
 # about the preferences, not about where the shipped picture lies.
 convert -size 64x48 xc:orange "BMP3:$DESK_WORKDIR/Alarm.bmp" || desk_fail "cannot make the picture"
 
-# Monday 4 March 2024, half a minute before the alarm the user is about to set
-# for 12:00 (Monday is one of a new alarm's days).
-desk_faketime '2024-03-04 11:59:30'
+# Monday 4 March 2024, a little before the alarm the user is about to set for
+# 12:00 (Monday is one of a new alarm's days): the start and the keys take
+# some 6 seconds, the faked clock leaves them 15 (45 in a slower sanitized
+# build).
+if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then start='2024-03-04 11:59:15'; else start='2024-03-04 11:59:45'; fi
+desk_faketime "$start"
 desk_start_app
 # Titled with the time left until the first-start alarm.
 main=$(desk_wait_window "$DESK_APP_PID" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$') \
@@ -30,8 +33,11 @@ prefs=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm Preferences$') \
     || desk_fail "Setup did not open the preferences dialog"
 
 # The keyboard alone: the list has the focus, Tab reaches Add; the editor
-# opens with the hours of the start time ready for typing.
+# opens with the hours of the start time ready for typing. The dialog turns
+# to the editor's page, which changes much of it.
+list_page=$(desk_snapshot list-page) || desk_fail "cannot take a screenshot"
 desk_key "$prefs" Tab space
+desk_wait_drawn "$prefs" "$list_page" 10 5 || desk_fail "Add did not open the alarm editor"
 desk_type "$prefs" 12
 # Past Repeating and the seven weekdays to Visual.
 desk_key "$prefs" Tab Tab Tab Tab Tab Tab Tab Tab Tab space Tab
@@ -39,8 +45,10 @@ desk_type "$prefs" "Stretch now"
 # Past Auto Dismiss, its seconds, the picture and Choose to Audible.
 desk_key "$prefs" Tab Tab Tab Tab Tab space Tab
 desk_type "$prefs" "$sound"
-# Past the two sound buttons to Save.
+# Past the two sound buttons to Save, which turns the dialog back to its list.
+editor_page=$(desk_snapshot editor-page) || desk_fail "cannot take a screenshot"
 desk_key "$prefs" Tab Tab Tab space
+desk_wait_drawn "$prefs" "$editor_page" 10 5 || desk_fail "Save did not go back to the list of alarms"
 desk_screenshot saved >/dev/null
 desk_key "$prefs" Escape
 desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm Preferences$' \
@@ -50,7 +58,7 @@ desk_record_start "$DESK_TMP/alarm.wav"
 
 # The pop-up is a second window titled like the program (the clock window's
 # title is the time left).
-popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 60) || desk_fail "no pop-up by 12:00:30"
+popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$' 60) || desk_fail "no pop-up at 12:00"
 desk_screenshot popup >/dev/null
 
 # The sound starts as the alarm fires, just before the pop-up shows; record
@@ -62,8 +70,10 @@ desk_wait_until 15 grown || desk_fail "the recording stopped growing"
 desk_record_stop
 desk_assert_sound "$DESK_TMP/alarm.wav"
 
+# Its OK takes keys from a second after it appeared, drawn enabled from then.
+desk_wait_until 5 desk_popup_ok_alive "$popup" || desk_fail "the pop-up's OK did not come alive"
 desk_key "$popup" Return
-desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm$' 10 || true
+desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm$' 10 || desk_fail "Enter did not close the pop-up"
 desk_close "$main"
 desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after the main window was closed"
 desk_pass

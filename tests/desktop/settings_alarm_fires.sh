@@ -4,7 +4,7 @@
 # message in quotes, a comment, names in another letter case, blanks around
 # the equals signs. The alarm is due once, at 14:30 on Wednesdays, with its
 # pop-up, its sound (a wave file made for the test) and a 3-second
-# auto-dismiss. Started half a minute before, on a Wednesday, the program
+# auto-dismiss. Started a little before, on a Wednesday, the program
 # counts down to it, plays the sound when it falls due and shows the pop-up,
 # a window titled "Restiq Alarm" that closes itself after its countdown; the
 # clock then counts down to the following Wednesday. At the end the alarm is
@@ -42,8 +42,10 @@ message_utf8='Pause café – stretch your legs'
     echo "SoundFile=$sound"
 } | DESK_CRLF=1 desk_write_config
 
-# Wednesday 6 March 2024, 14:29:35.
-desk_faketime '2024-03-06 14:29:35'
+# Wednesday 6 March 2024, a little before 14:30: the start takes some 3
+# seconds, the faked clock leaves it 12 (40 in a slower sanitized build).
+if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then start='2024-03-06 14:29:20'; else start='2024-03-06 14:29:48'; fi
+desk_faketime "$start"
 desk_start_app
 remaining='^0:([0-9]{2})$'
 main=$(desk_wait_window "$DESK_APP_PID" "$remaining") \

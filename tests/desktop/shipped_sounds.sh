@@ -17,7 +17,7 @@ done
 
 # An alarm already due when the settings are read is moved on unfired: it
 # falls due some seconds after the start, more for a slower sanitized program.
-if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then start='2024-03-06 14:29:40'; else start='2024-03-06 14:29:52'; fi
+if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then start='2024-03-06 14:29:40'; else start='2024-03-06 14:29:55'; fi
 
 for name in "${sounds[@]}"; do
     {
