@@ -35,8 +35,8 @@ timer=$build/bench/bench_window_timer
 
 DESK_TEST_NAME=bench
 DESK_TIMEOUT=60
-# shellcheck source=../tests/desktop/lib.sh
-source "$root/tests/desktop/lib.sh"
+# shellcheck source=../tests/virtual_desktop/lib.sh
+source "$root/tests/virtual_desktop/lib.sh"
 desk_init "$program"
 desk_start_x
 

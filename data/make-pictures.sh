@@ -108,7 +108,7 @@ draw 180 150 "gradient:#d7ecff-#ffffff" picture_mvg "$work/picture.png"
 
 # The icon, on a transparent background, in the hicolor sizes. Its scalable
 # form, icons/restiq-alarm.svg, is the same drawing written by hand in SVG:
-# change both together (tests/desktop/install.sh compares them).
+# change both together (tests/virtual_desktop/install.sh compares them).
 draw 256 256 "xc:none" clock_mvg "$work/icon-256.png"
 mkdir -p icons
 for size in 16 22 24 32 48 64 128 256; do

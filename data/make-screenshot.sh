@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshot that software centres show (screenshots/clock-and-popup.png,
 # named in the metadata): the built program on the project's virtual desktop
-# (the harness of tests/desktop) at a faked Monday morning, its clock window
+# (the harness of tests/virtual_desktop) at a faked Monday morning, its clock window
 # beside the pop-up of an alarm that has just fallen due, cropped to the two
 # windows with a margin of the desktop. The result is committed; run this
 # again after the windows' look changes.
@@ -10,7 +10,7 @@ set -euo pipefail
 data=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$data/../build}")
 output=$data/screenshots/clock-and-popup.png
-source "$data/../tests/desktop/lib.sh"
+source "$data/../tests/virtual_desktop/lib.sh"
 desk_init "$build/app/restiq-alarm"
 desk_start_x 1024x768
 # A quiet desktop background instead of Xvfb's black.

@@ -5,7 +5,7 @@
 # status or output, as many desktop tests do. The harness alone must turn a
 # sanitizer's report into a failure.
 #   fault_run.sh PROGRAM FAULT_LIBRARY FAULT   (FAULT: none, leak, overflow, undefined)
-source "$(dirname "$0")/../desktop/lib.sh"
+source "$(dirname "$0")/../virtual_desktop/lib.sh"
 desk_init "$1"
 fault_library=$2 fault=$3
 faketime_library=$(desk_faketime_library) || desk_skip "libfaketime is not installed"

@@ -7,7 +7,7 @@
 #include "desktop/SoundFile.h"
 #include "desktop/SoundStream.h"
 #include "platform/DataFiles.h"
-#include "services/ToneFiles.h"
+#include "support/ToneFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-# What tests/desktop/install.sh and package.sh share: the build's identity,
+# What tests/virtual_desktop/install.sh and package.sh share: the build's identity,
 # read back from its CMake cache, and the first start of an installed program.
 # Sourced after lib.sh.
 

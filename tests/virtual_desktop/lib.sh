@@ -403,7 +403,7 @@ desk_start_session_bus()
 }
 
 # desk_start_notification_server PROGRAM: a desktop notification server of
-# the test's own (tests/desktop/notification_server.cpp) on the session bus
+# the test's own (tests/virtual_desktop/notification_server.cpp) on the session bus
 # that desk_start_session_bus started, and dbus-monitor beside it. What the
 # server takes is logged one call a line in $DESK_NOTIFICATIONS; everything
 # said on the bus about notifications in $DESK_TMP/notifications-monitor.log.

@@ -2,7 +2,7 @@
 // GNOME's compositor on the session bus (a stand-in IdleMonitor on a private
 // bus), then a Wayland compositor's idle notifications (a stand-in compositor
 // on a socket in a runtime folder of the test's own). (The X screen saver
-// extension is the real X server's; tests/desktop uses it.)
+// extension is the real X server's; tests/virtual_desktop uses it.)
 
 #include "FakeIdleCompositor.h"
 #include "desktop/IdleTime.h"

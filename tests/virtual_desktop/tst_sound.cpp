@@ -6,7 +6,7 @@
 // libsndfile, in every layout the program must play.
 
 #include "desktop/Sound.h"
-#include "services/ToneFiles.h"
+#include "support/ToneFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
