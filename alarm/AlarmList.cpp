@@ -3,6 +3,7 @@
 #include "AlarmSetting.h"
 
 #include <algorithm>
+#include <iterator>
 
 AlarmList::AlarmList(QObject *parent)
     : QObject(parent)
@@ -55,6 +56,39 @@ int AlarmList::add(std::unique_ptr<TAlarmSetting> alarm, bool checked)
     m_entriesStale = true;
     Q_EMIT rowInserted(row);
     return row;
+}
+
+void AlarmList::addMany(std::vector<NewAlarm> alarms)
+{
+    const TDateTime now = DateTime::Now();
+    std::vector<Row> added;
+    added.reserve(alarms.size());
+    for (NewAlarm &newAlarm : alarms) {
+        Q_ASSERT(newAlarm.alarm);
+        QString text = newAlarm.alarm->DescribeAsOf(now);
+        const TDateTime describedDue = newAlarm.alarm->DescribedDueAsOf(now);
+        added.push_back(Row{std::move(newAlarm.alarm), std::move(text), newAlarm.checked, describedDue});
+    }
+    // add() puts a row after every row of an equal text: among equal texts
+    // the rows already there come first, then the new ones in their order.
+    const auto textOrder = [](const Row &a, const Row &b) { return sortsBefore(a.text, b.text); };
+    std::stable_sort(added.begin(), added.end(), textOrder);
+    std::vector<Row> merged;
+    merged.reserve(m_rows.size() + added.size());
+    std::vector<int> insertedRows;
+    insertedRows.reserve(added.size());
+    auto old = m_rows.begin();
+    for (Row &row : added) {
+        while (old != m_rows.end() && !textOrder(row, *old))
+            merged.push_back(std::move(*old++));
+        insertedRows.push_back(int(merged.size()));
+        merged.push_back(std::move(row));
+    }
+    std::move(old, m_rows.end(), std::back_inserter(merged));
+    m_rows = std::move(merged);
+    m_entriesStale = true;
+    for (const int row : insertedRows)
+        Q_EMIT rowInserted(row);
 }
 
 void AlarmList::remove(int row)

@@ -45,6 +45,16 @@ public:
     // Adds the alarm with its description at its sorted place, after any
     // rows with an equal text; returns the row.
     int add(std::unique_ptr<TAlarmSetting> alarm, bool checked);
+    // Adds many at once, each where add() would have put it had they been
+    // added one after the other in this order; rowInserted is sent for each,
+    // in the order of their rows. A settings file of ten thousand alarms is
+    // read this way: one by one, each insertion would move the rows after it.
+    struct NewAlarm
+    {
+        std::unique_ptr<TAlarmSetting> alarm;
+        bool checked = false;
+    };
+    void addMany(std::vector<NewAlarm> alarms);
     // Deletes the row and its record.
     void remove(int row);
     void setChecked(int row, bool checked);

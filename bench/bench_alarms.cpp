@@ -2,7 +2,10 @@
 // and list 10, 1,000 and 10,000 alarms from the settings file, as the program
 // does before it shows its clock window, and the memory the list then holds.
 // Every alarm names the shipped default picture, as alarms made by the
-// program do. A file claiming a hundred million alarms is measured too.
+// program do; then ten thousand alarms each name a picture file of their own
+// (copies of the default picture as PNG), which the start only looks at:
+// pictures are decoded when first shown. A file claiming a hundred million
+// alarms is measured too.
 //
 // Each size runs in a process of its own, so that the memory figures of one
 // size are not blurred by what an earlier one left behind.
@@ -13,8 +16,10 @@
 #include "desktop/MessageBox.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -40,7 +45,9 @@ qint64 residentKiB()
     return -1;
 }
 
-QByteArray settingsFile(int alarms, qint64 claimedCount)
+// `pictureFolder` empty: every alarm names the default picture; else alarm n
+// names own-n.png in that folder.
+QByteArray settingsFile(int alarms, qint64 claimedCount, const QString &pictureFolder)
 {
     QByteArray text = "[Settings]\nAlarmCount=" + QByteArray::number(claimedCount) + "\n";
     for (int n = 1; n <= alarms; ++n)
@@ -51,7 +58,8 @@ QByteArray settingsFile(int alarms, qint64 claimedCount)
                 "StartHour=8\nStartMinute=" + QByteArray::number(n % 60) + "\nEndHour=17\nEndMinute=0\n"
                 "Repeating=" + (n % 3 ? "1" : "0") + "\nInterval=15\n"
                 "Message=Time to stretch, number " + QByteArray::number(n) + "\nDismiss=120\n"
-                "Picture=" + picture + "\nAutoDismiss=0\n"
+                "Picture=" + (pictureFolder.isEmpty() ? picture : pictureFolder.toLocal8Bit() + "/own-" + QByteArray::number(n) + ".png")
+                + "\nAutoDismiss=0\n"
                 "OnMonday=1\nOnTuesday=1\nOnWednesday=1\nOnThursday=1\nOnFriday=1\nOnSaturday=0\nOnSunday=0\n"
                 "PlaySound=0\nShowDialog=1\nSoundFile=\n";
     }
@@ -60,7 +68,7 @@ QByteArray settingsFile(int alarms, qint64 claimedCount)
 
 // One measured start: the dialog reads the file and fills its list. Prints
 // one line of figures for the parent to collect.
-int measureOnce(int alarms, qint64 claimedCount)
+int measureOnce(int alarms, qint64 claimedCount, bool ownPictures)
 {
     // A program that reads without bounds must not take the machine with it:
     // past this it fails to allocate and ends.
@@ -68,9 +76,23 @@ int measureOnce(int alarms, qint64 claimedCount)
     setrlimit(RLIMIT_AS, &memoryCap);
 
     QTemporaryDir dir;
+    QString pictureFolder;
+    if (ownPictures) {
+        pictureFolder = dir.path();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!QImage(QStringLiteral(RESTIQ_DATA_SOURCE_DIR "/Alarm.bmp")).save(&buffer, "PNG"))
+            return 1;
+        for (int n = 1; n <= alarms; ++n) {
+            QFile picture(dir.filePath(QStringLiteral("own-%1.png").arg(n)));
+            if (!picture.open(QIODevice::WriteOnly) || picture.write(png) != png.size())
+                return 1;
+        }
+    }
     const QString path = dir.filePath(QStringLiteral("RestiqAlarm.INI"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(settingsFile(alarms, claimedCount)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(settingsFile(alarms, claimedCount, pictureFolder)) < 0)
         return 1;
     file.close();
 
@@ -114,13 +136,15 @@ struct Figures
     bool ok = false;
 };
 
-Figures measureInChild(const QString &program, int alarms, qint64 claimedCount, int timeoutSeconds)
+Figures measureInChild(const QString &program, int alarms, qint64 claimedCount, bool ownPictures,
+                       int timeoutSeconds)
 {
     Figures best;
     // The best of three runs: the machine is shared.
     for (int run = 0; run < 3; ++run) {
         QProcess child;
-        child.start(program, {QStringLiteral("--one"), QString::number(alarms), QString::number(claimedCount)});
+        child.start(program, {QStringLiteral("--one"), QString::number(alarms), QString::number(claimedCount),
+                              ownPictures ? QStringLiteral("own") : QStringLiteral("shared")});
         if (!child.waitForFinished(timeoutSeconds * 1000) || child.exitStatus() != QProcess::NormalExit
             || child.exitCode() != 0) {
             child.kill();
@@ -153,29 +177,31 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1String("--one"))
-        return measureOnce(args.at(2).toInt(), args.at(3).toLongLong());
+    if (args.size() == 5 && args.at(1) == QLatin1String("--one"))
+        return measureOnce(args.at(2).toInt(), args.at(3).toLongLong(), args.at(4) == QLatin1String("own"));
 
     std::printf("Start-up with many alarms: the preferences dialog reads the settings file and lists its\n"
                 "alarms. Best of three runs, each in a fresh process. ms: wall-clock; cpu ms: processor\n"
                 "time; list MiB: resident memory the dialog added; total MiB: the process afterwards;\n"
                 "next ms: one choice of the next alarm, the part of a tick that grows with the list.\n\n");
-    std::printf("%10s %10s %8s | %9s %9s %9s | %9s %9s | %8s\n", "alarms", "claimed", "listed", "ms", "cpu ms",
+    std::printf("%10s %10s %8s %8s | %9s %9s %9s | %9s %9s | %8s\n", "alarms", "claimed", "listed", "pictures", "ms", "cpu ms",
                 "us/alarm", "list MiB", "total MiB", "next ms");
     struct Case
     {
         int alarms;
         qint64 claimed;
+        bool ownPictures;
     };
     // The last: a file that claims far more alarms than it holds, and holds
     // more than the program keeps.
-    const Case cases[] = {{10, 10}, {1000, 1000}, {10000, 10000}, {10001, 99999999}};
+    const Case cases[] = {{10, 10, false}, {1000, 1000, false}, {10000, 10000, false}, {10000, 10000, true},
+                          {10001, 99999999, false}};
     double perAlarm[3] = {};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const Case &c = cases[i];
         // A start that takes a minute has failed the user already.
         const int timeoutSeconds = 60;
-        const Figures f = measureInChild(app.applicationFilePath(), c.alarms, c.claimed, timeoutSeconds);
+        const Figures f = measureInChild(app.applicationFilePath(), c.alarms, c.claimed, c.ownPictures, timeoutSeconds);
         if (!f.ok) {
             std::printf("%10d %10lld   did not start within %d s, or ran out of memory\n", c.alarms, c.claimed,
                         timeoutSeconds);
@@ -184,7 +210,8 @@ int main(int argc, char **argv)
         const double us = f.listed > 0 ? f.cpu * 1000 / f.listed : 0;
         if (i < 3)
             perAlarm[i] = us;
-        std::printf("%10d %10lld %8d | %9.1f %9.1f %9.1f | %9.2f %9.2f | %8.3f%s\n", c.alarms, c.claimed, f.listed,
+        std::printf("%10d %10lld %8d %8s | %9.1f %9.1f %9.1f | %9.2f %9.2f | %8.3f%s\n", c.alarms, c.claimed, f.listed,
+                    c.ownPictures ? "own" : "shared",
                     f.wall, f.cpu, us, f.listKiB / 1024.0, f.totalKiB / 1024.0, f.choiceMs,
                     f.boxes ? "  (one message to the user)" : "");
     }

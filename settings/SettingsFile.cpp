@@ -254,11 +254,14 @@ void TSettings::Kw_IniAlarmsAfterLoad()
 
     const AlarmsToRead toRead = alarmsToRead(source, MostAlarms);
     m_alarmsLeftUnread = toRead.moreInFile;
+    std::vector<AlarmList::NewAlarm> alarms;
+    alarms.reserve(std::size_t(toRead.count));
     for (int n = 1; n <= toRead.count; ++n) {
         auto alarm = std::make_unique<TAlarmSetting>();
         alarm->LoadFromIni(source, alarmSection(n));
-        m_alarms.add(std::move(alarm), source.ReadBool(Section, checkMarkKey(n), true));
+        alarms.push_back({std::move(alarm), source.ReadBool(Section, checkMarkKey(n), true)});
     }
+    m_alarms.addMany(std::move(alarms));
 }
 
 void TSettings::Kw_IniAlarmsAfterSave()
