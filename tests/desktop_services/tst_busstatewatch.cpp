@@ -47,10 +47,11 @@ const QString SessionId = QStringLiteral("c7");
 const QString SessionPath = QStringLiteral("/org/freedesktop/login1/session/c7");
 
 // How often a watcher asks a service that sends no signals, here: often
-// enough that a few seconds would show any polling many times over.
-constexpr auto PollInterval = 50ms;
-// How long a test lets the event loop run to see that nothing happens.
-constexpr int QuietMs = 500;
+// enough that a fraction of a second shows any polling many times over.
+constexpr auto PollInterval = 10ms;
+// How long a test lets the event loop run to see that nothing happens: a
+// watcher that polled would have asked twenty times meanwhile.
+constexpr int QuietMs = int(20 * PollInterval.count());
 constexpr int TimeoutMs = 15000;
 
 bool onSystemBus(Source source)
@@ -126,15 +127,19 @@ public:
         m_introspection = introspection;
     }
 
-    // Calls that read the state, and calls of any kind.
+    // Calls that read the state, calls of any kind, and descriptions
+    // (Introspect) given, each counted once its answer is sent.
     int reads() const { return m_reads; }
     int calls() const { return m_calls; }
+    int descriptionsGiven() const { return m_descriptionsGiven; }
 
     QString introspect(const QString &) const override { return {}; }
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         ++m_calls;
         connection.send(answer(message));
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable"))
+            ++m_descriptionsGiven;
         return true;
     }
 
@@ -216,6 +221,7 @@ private:
     std::atomic<bool> m_hasState{true};
     std::atomic<int> m_reads{0};
     std::atomic<int> m_calls{0};
+    std::atomic<int> m_descriptionsGiven{0};
     QMutex m_mutex;
     QString m_introspection;
 };
@@ -495,6 +501,10 @@ void tst_BusStateWatch::addSources()
     QTest::newRow("logind, stale session id") << Source::LoginStaleId;
 }
 
+// Waits for the condition, looking every few milliseconds (QTRY_VERIFY looks
+// every 50, which the many short waits here would add up).
+#define WAIT_UNTIL(condition) QVERIFY2(QTest::qWaitFor([&] { return bool(condition); }, TimeoutMs), #condition)
+
 #define START_SCENE(scene, source)                                                                                     \
     Scene scene(source);                                                                                               \
     if (!scene.isRunning())                                                                                            \
@@ -508,7 +518,7 @@ void tst_BusStateWatch::readsStateAtStart()
         scene.service.setValue(value, false);
         QVERIFY(scene.service.appear());
         WatchUnderTest &watch = scene.startWatch();
-        QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+        WAIT_UNTIL(watch.isAvailable());
         QCOMPARE(watch.state(), value);
         QCOMPARE(watch.changes(), value ? QList<bool>{true} : QList<bool>{});
     }
@@ -520,13 +530,13 @@ void tst_BusStateWatch::followsChangeSignals()
     START_SCENE(scene, source);
     QVERIFY(scene.service.appear());
     WatchUnderTest &watch = scene.startWatch();
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+    WAIT_UNTIL(watch.isAvailable());
     QVERIFY(!watch.state());
 
     scene.service.setValue(true, true);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.state(), TimeoutMs);
+    WAIT_UNTIL(watch.state());
     scene.service.setValue(false, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!watch.state(), TimeoutMs);
+    WAIT_UNTIL(!watch.state());
     QCOMPARE(watch.changes(), (QList<bool>{true, false}));
     QVERIFY(watch.isAvailable());
 }
@@ -541,18 +551,18 @@ void tst_BusStateWatch::followsServiceComingAndGoing()
     // A service that starts after the watcher, already in the state.
     scene.service.setValue(true, false);
     QVERIFY(scene.service.appear());
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+    WAIT_UNTIL(watch.isAvailable());
     QVERIFY(watch.state());
 
     // Gone: nothing holds any more.
     QVERIFY(scene.service.disappear());
-    QTRY_VERIFY_WITH_TIMEOUT(!watch.isAvailable(), TimeoutMs);
+    WAIT_UNTIL(!watch.isAvailable());
     QVERIFY(!watch.state());
 
     // Back, and read afresh.
     scene.service.setValue(false, false);
     QVERIFY(scene.service.appear());
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+    WAIT_UNTIL(watch.isAvailable());
     QVERIFY(!watch.state());
     QCOMPARE(watch.changes(), (QList<bool>{true, false}));
 }
@@ -563,7 +573,7 @@ void tst_BusStateWatch::ignoresSignalsFromOthers()
     START_SCENE(scene, source);
     QVERIFY(scene.service.appear());
     WatchUnderTest &watch = scene.startWatch();
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+    WAIT_UNTIL(watch.isAvailable());
 
     // Another program on the bus sends the service's signal, saying the
     // state is on. Once a probe has heard it, the bus has passed it on to
@@ -578,14 +588,15 @@ void tst_BusStateWatch::ignoresSignalsFromOthers()
     QDBusConnection other = scene.serviceBus().connect(QStringLiteral("other"));
     QVERIFY(other.baseService() != scene.service.uniqueName());
     QVERIFY(other.send(forged));
-    QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 1, TimeoutMs);
+    WAIT_UNTIL(heard.count() > 0);
+    QCOMPARE(heard.count(), 1);
     takeInEverythingSent(scene.watchConnection());
     QVERIFY(!watch.state());
     QVERIFY(watch.changes().isEmpty());
 
     // The same signal from the owner counts.
     scene.service.setValue(true, true);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.state(), TimeoutMs);
+    WAIT_UNTIL(watch.state());
     QCOMPARE(watch.changes(), QList<bool>{true});
 }
 
@@ -595,18 +606,18 @@ void tst_BusStateWatch::pollsSilentServiceUntilItSignals()
     START_SCENE(scene, source);
     QVERIFY(scene.service.appear());
     WatchUnderTest &watch = scene.startWatch();
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+    WAIT_UNTIL(watch.isAvailable());
 
     // A service that never announces a change is asked again.
     scene.service.setValue(true, false);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.state(), TimeoutMs);
+    WAIT_UNTIL(watch.state());
     scene.service.setValue(false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!watch.state(), TimeoutMs);
+    WAIT_UNTIL(!watch.state());
 
     // Once it has announced one, it is trusted to announce the next. A
     // question already on its way may still arrive.
     scene.service.setValue(true, true);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.state(), TimeoutMs);
+    WAIT_UNTIL(watch.state());
     const int readsAfterSignal = scene.service.reads();
     QTest::qWait(QuietMs);
     QVERIFY2(scene.service.reads() <= readsAfterSignal + 1,
@@ -684,20 +695,24 @@ void tst_BusStateWatch::declaredSignalsAreTrusted()
     scene.service.describe(introspection);
     QVERIFY(scene.service.appear());
     WatchUnderTest &watch = scene.startWatch();
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable(), TimeoutMs);
+    WAIT_UNTIL(watch.isAvailable());
+    // Counted from the moment the watcher has the description: the first
+    // answer may come before it, and one more question may be on its way by
+    // then. Polling asks many times over.
+    WAIT_UNTIL(scene.service.descriptionsGiven() > 0);
+    takeInEverythingSent(scene.watchConnection());
     const int reads = scene.service.reads();
-    QTest::qWait(QuietMs);
-    const int readsSince = scene.service.reads() - reads;
-    // The description may come after the first answer: one more question
-    // may be on its way by then. Polling asks many times over.
-    if (polled)
-        QVERIFY2(readsSince > 2, qPrintable(QString::number(readsSince)));
-    else
+    if (polled) {
+        WAIT_UNTIL(scene.service.reads() - reads > 2);
+    } else {
+        QTest::qWait(QuietMs);
+        const int readsSince = scene.service.reads() - reads;
         QVERIFY2(readsSince <= 1, qPrintable(QString::number(readsSince)));
+    }
 
     // Either way the watcher follows the service's signal.
     scene.service.setValue(true, true);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.state(), TimeoutMs);
+    WAIT_UNTIL(watch.state());
 }
 
 void tst_BusStateWatch::serviceWithoutStateIsUnavailable()
@@ -708,7 +723,7 @@ void tst_BusStateWatch::serviceWithoutStateIsUnavailable()
     scene.service.setValue(true, false);
     QVERIFY(scene.service.appear());
     WatchUnderTest &watch = scene.startWatch();
-    QTRY_VERIFY_WITH_TIMEOUT(scene.service.reads() > 0, TimeoutMs);
+    WAIT_UNTIL(scene.service.reads() > 0);
 
     // Asked once (at each place the state may be), then left alone.
     QTest::qWait(QuietMs);
@@ -780,12 +795,12 @@ void tst_BusStateWatch::lockedByEitherSource()
     ScreenLockWatch watch(session.connect(QStringLiteral("watch")), system.connect(QStringLiteral("watch")), nullptr);
     QSignalSpy changes(&watch, &ScreenLockWatch::lockedChanged);
     const bool locked = screenSaverActive || lockedHint;
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isAvailable() && watch.isLocked() == locked, TimeoutMs);
+    WAIT_UNTIL(watch.isAvailable() && watch.isLocked() == locked);
 
     // Unlocked only once both say so, in whichever order their word comes.
     screenSaver.setValue(false, true);
     login.setValue(false, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!watch.isLocked(), TimeoutMs);
+    WAIT_UNTIL(!watch.isLocked());
     QCOMPARE(changes.count(), locked ? 2 : 0);
 }
 

@@ -2,20 +2,17 @@
 // file from outside, for settings_killed_saving.sh:
 //
 //   save_kill watch PID FILE
-//       Sends SIGTERM to PID and follows its end: when it first has a file
-//       open in FILE's folder (the save begins: the new file is being
-//       written), when FILE is replaced, and when it has ended. Prints the
-//       three times in microseconds after the signal (-1 for what was not
-//       seen).
-//   save_kill kill PID FILE MICROSECONDS
-//       Sends SIGTERM to PID and SIGKILL that many microseconds later,
-//       following the save meanwhile; prints how far it had come when the
-//       kill was sent: "before" the save, "saving", "replaced" (the file was
-//       replaced, the program not yet ended) or "ended".
+//       Sends SIGTERM to PID and follows its end: when it first has a new
+//       file open for writing in FILE's folder (the save begins: the new
+//       file is being written), when FILE is replaced, and when it has
+//       ended. Prints the three times in microseconds after the signal (-1
+//       for what was not seen).
 //   save_kill kill-in-save PID FILE MICROSECONDS
-//       The same, the SIGKILL sent that many microseconds after the save
-//       was seen to begin: aimed at the save however long the program took
-//       to come to it.
+//       Sends SIGTERM to PID and SIGKILL that many microseconds after the
+//       save was seen to begin: aimed at the save however long the program
+//       took to come to it. Prints how far it had come when the kill was
+//       sent: "saving", "replaced" (the file was replaced, the program not
+//       yet ended) or "ended".
 
 #include <algorithm>
 #include <cerrno>
@@ -24,9 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -85,22 +84,35 @@ bool ended(pid_t pid)
         || stat[close + 2] == 'X';
 }
 
-// Whether the process has a file open in the folder (a new settings file
-// being written: a named temporary file or one without a name yet).
-bool hasFileOpenIn(pid_t pid, const std::string &folder)
+// Whether the process's descriptor is open for writing.
+bool openForWriting(const std::string &fdinfo)
 {
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    bool found = false;
-    if (DIR *dir = opendir(fds.c_str())) {
+    const std::string info = readWhole(fdinfo);
+    const size_t flags = info.find("flags:");
+    if (flags == std::string::npos)
+        return false;
+    const long mode = std::strtol(info.c_str() + flags + 6, nullptr, 8);
+    return (mode & O_ACCMODE) != O_RDONLY;
+}
+
+// The files the process has open for writing in the folder, each as its
+// descriptor and what it leads to ("5 /folder/name", "7 /folder/#1234
+// (deleted)" for a new file without a name yet). Reading the settings file
+// again, as the end does to keep another program's change, is no save.
+std::set<std::string> filesWrittenIn(pid_t pid, const std::string &folder)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::set<std::string> found;
+    if (DIR *dir = opendir((proc + "/fd").c_str())) {
         while (const dirent *entry = readdir(dir)) {
             char target[PATH_MAX];
-            const ssize_t length = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+            const ssize_t length = readlink((proc + "/fd/" + entry->d_name).c_str(), target, sizeof target - 1);
             if (length <= 0)
                 continue;
             target[length] = '\0';
-            if (std::strncmp(target, folder.c_str(), folder.size()) == 0 && target[folder.size()] == '/') {
-                found = true;
-                break;
+            if (std::strncmp(target, folder.c_str(), folder.size()) == 0 && target[folder.size()] == '/'
+                && openForWriting(proc + "/fdinfo/" + entry->d_name)) {
+                found.insert(std::string(entry->d_name) + " " + target);
             }
         }
         closedir(dir);
@@ -118,6 +130,9 @@ public:
         struct stat before = {};
         stat(m_file.c_str(), &before);
         m_inode = before.st_ino;
+        // What the program holds open in the folder all along (the lock
+        // beside the settings file) says nothing of a save.
+        m_openBefore = filesWrittenIn(m_pid, m_folder);
     }
 
     bool terminate()
@@ -134,7 +149,7 @@ public:
                 endedAt = microsecondsSince(m_start);
             return false;
         }
-        if (savingAt < 0 && hasFileOpenIn(m_pid, m_folder))
+        if (savingAt < 0 && writesAnotherFile())
             savingAt = microsecondsSince(m_start);
         struct stat now = {};
         if (replacedAt < 0 && stat(m_file.c_str(), &now) == 0 && now.st_ino != m_inode)
@@ -149,10 +164,18 @@ public:
     long long endedAt = -1;
 
 private:
+    bool writesAnotherFile() const
+    {
+        const std::set<std::string> open = filesWrittenIn(m_pid, m_folder);
+        return std::any_of(open.begin(), open.end(),
+                           [this](const std::string &file) { return m_openBefore.count(file) == 0; });
+    }
+
     pid_t m_pid;
     std::string m_file;
     std::string m_folder;
     ino_t m_inode = 0;
+    std::set<std::string> m_openBefore;
     Clock::time_point m_start;
 };
 
@@ -174,7 +197,7 @@ int watch(char **argv)
     return 0;
 }
 
-int killAt(char **argv, bool fromSave)
+int killInSave(char **argv)
 {
     const pid_t pid = pid_t(std::atol(argv[2]));
     const auto delay = std::chrono::microseconds(std::atoll(argv[4]));
@@ -182,16 +205,12 @@ int killAt(char **argv, bool fromSave)
     if (!follower.terminate())
         return fail("cannot signal " + std::to_string(pid));
     bool running = true;
-    Clock::time_point anchor = follower.start();
-    if (fromSave) {
-        while ((running = follower.look()) && follower.savingAt < 0) {
-            if (microsecondsSince(follower.start()) > 60 * 1000000LL)
-                return fail("no save seen 60 s after SIGTERM");
-            sleepUntil(Clock::now() + LookEvery);
-        }
-        anchor = follower.start() + std::chrono::microseconds(follower.savingAt);
+    while ((running = follower.look()) && follower.savingAt < 0) {
+        if (microsecondsSince(follower.start()) > 60 * 1000000LL)
+            return fail("no save seen 60 s after SIGTERM");
+        sleepUntil(Clock::now() + LookEvery);
     }
-    const Clock::time_point moment = anchor + delay;
+    const Clock::time_point moment = follower.start() + std::chrono::microseconds(follower.savingAt) + delay;
     while (running && Clock::now() + LookEvery < moment) {
         running = follower.look();
         sleepUntil(std::min(Clock::now() + LookEvery, moment));
@@ -200,7 +219,7 @@ int killAt(char **argv, bool fromSave)
     if (running)
         running = follower.look();
     kill(pid, SIGKILL);
-    std::printf("%s\n", !running ? "ended" : follower.replacedAt >= 0 ? "replaced" : follower.savingAt >= 0 ? "saving" : "before");
+    std::printf("%s\n", !running ? "ended" : follower.replacedAt >= 0 ? "replaced" : "saving");
     return 0;
 }
 
@@ -211,10 +230,8 @@ int main(int argc, char **argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "watch" && argc == 4)
         return watch(argv);
-    if (command == "kill" && argc == 5)
-        return killAt(argv, false);
     if (command == "kill-in-save" && argc == 5)
-        return killAt(argv, true);
-    std::fprintf(stderr, "usage: save_kill watch PID FILE | save_kill kill|kill-in-save PID FILE MICROSECONDS\n");
+        return killInSave(argv);
+    std::fprintf(stderr, "usage: save_kill watch PID FILE | save_kill kill-in-save PID FILE MICROSECONDS\n");
     return 2;
 }

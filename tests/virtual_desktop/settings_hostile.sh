@@ -15,7 +15,7 @@ desk_init "$1"
 desk_start_x
 file=$(desk_config_file)
 # Real seconds from the start to the clock window, the box answered at once
-# (then the first alarm falls due a faked minute later, six real seconds).
+# (then the first alarm falls due a faked minute later, two real seconds).
 start_limit=10
 # The peak resident memory (VmHWM): the program with one alarm takes under
 # 40 MB; ten thousand alarms, the most it reads, and a few decoded pictures
@@ -34,9 +34,10 @@ fi
 junk() { openssl enc -aes-128-ctr -nosalt -pass pass:restiq-junk -pbkdf2 </dev/zero 2>/dev/null | head -c "$1"; }
 
 # alarm N MESSAGE [KEY=VALUE...]: an alarm section whose pop-up closes
-# itself after 20 seconds. The first alarm repeats every minute from 14:00 to
-# 15:00, so it falls due a minute after the start, however long the start
-# takes; the others at 20:00, long after the test.
+# itself after 30 seconds (one real second), half-way to the next firing.
+# The first alarm repeats every minute from 14:00 to 15:00, so it falls due
+# a minute after the start, however long the start takes; the others at
+# 20:00, long after the test.
 alarm()
 {
     local n=$1 message=$2; shift 2
@@ -45,7 +46,7 @@ alarm()
     (( $# > 0 )) && printf '%s\n' "$@"
     printf 'StartHour=%s\nStartMinute=0\nEndHour=15\nEndMinute=0\n' $(( n == 1 ? 14 : 20 ))
     printf 'Repeating=%s\nInterval=1\nMessage=%s\n' $(( n == 1 )) "$message"
-    printf 'AutoDismiss=1\nDismiss=20\nShowDialog=1\nPlaySound=0\nPicture=\n'
+    printf 'AutoDismiss=1\nDismiss=30\nShowDialog=1\nPlaySound=0\nPicture=\n'
     local day
     for day in Monday Tuesday Wednesday Thursday Friday Saturday Sunday; do printf 'On%s=1\n' "$day"; done
 }
@@ -55,7 +56,7 @@ settings_head() { printf '[Settings]\nAlarmCount=%s\n' "$1"; }
 # --- the cases: make_<case> writes the file, check_<case> looks at the
 # written one; BOX says whether a box comes at the start, DUE whether an
 # alarm falls due (Alarm.1, a minute after the start, on a faked clock that
-# runs ten times as fast).
+# runs thirty times as fast).
 
 make_junk()
 {
@@ -169,7 +170,7 @@ run()
     "make_$name"
     before=$(sha1sum <"$file")
     : >"$DESK_TMP/app.log"
-    desk_faketime '2024-03-06 14:29:57' x10
+    desk_faketime '2024-03-06 14:29:57' x30
     local started; started=$(date +%s%N)
     desk_start_app
 

@@ -8,24 +8,22 @@
 # removes it.
 #
 # The program is ended by SIGTERM, as a session ends it. Its end is followed
-# from outside (save_kill.cpp) to find when the save begins (a file open in
-# the configuration folder) and when the file is replaced; then, two hundred
-# times, it is started on the old file and killed at a moment of that
-# stretch, from a little before the save begins until a little after the
-# program has ended, the moments spread evenly over it.
+# from outside (save_kill.cpp) to find when the save begins (a new file open
+# for writing in the configuration folder) and when the file is replaced;
+# then, a hundred and twenty times, it is started on the old file and killed
+# at a moment timed from the moment its save is seen to begin, the moments
+# spread evenly over twice the longest save: a third to a half of the kills
+# land in the save and leave the old file, the others in the second write
+# that follows it (the clock window's place) or after the end, and leave the
+# new one.
 source "$(dirname "$0")/lib.sh"
 desk_init "$1"
 save_kill=$2
-rounds=${3:-200}
+rounds=${3:-120}
 # A sanitized build starts several times slower; it is there to find
-# faults in memory, which a tenth of the kills shows as well, aimed at the
-# save itself (below): spread over the whole end, as the full run's are, a
-# tenth of them would often all miss it, the end taking a very different
-# time from one run to the next when sanitized.
-aim_at_save=0
+# faults in memory, which a sixth of the kills shows as well.
 if [[ "${RESTIQ_SANITIZED:-0}" == 1 && -z "${3:-}" ]]; then
     rounds=20
-    aim_at_save=1
 fi
 file=$(desk_config_file)
 
@@ -80,13 +78,13 @@ start_on_old()
     start_on_file "$1"
 }
 
+# The clock window is shown once the settings are read, and from then on
+# SIGTERM ends the program with its save; the window's being mapped is enough.
 start_on_file()
 {
     : >"$DESK_TMP/app.log"
     desk_start_app
-    local w
-    w=$(desk_wait_window "$DESK_APP_PID" '^.+$' 60) || desk_fail "no clock window with 10,000 alarms ($1)"
-    desk_wait_state "$w" Normal 60 || desk_fail "clock window not shown ($1)"
+    desk_wait_window "$DESK_APP_PID" '^.+$' 60 >/dev/null || desk_fail "no clock window with 10,000 alarms ($1)"
     leftover_saves_removed "$1"
 }
 
@@ -99,7 +97,7 @@ desk_signal "$DESK_APP_PID" TERM
 desk_wait_exit "$DESK_APP_PID" 60 || desk_fail "still running 60 s after SIGTERM"
 sed -n '/^\[Clock\]/,$p' "$file" >>"$old"
 
-saving_from=() replaced_at=() ended_at=()
+saving_from=() replaced_at=()
 for run in 1 2 3; do
     start_on_old "measured end $run"
     read -r saving replaced ended < <("$save_kill" watch "$DESK_APP_PID" "$file") \
@@ -115,40 +113,28 @@ for run in 1 2 3; do
         cmp -s "$file" "$new" || desk_fail "two ends from the same file wrote different files"
     fi
     cmp -s "$file" "$old" && desk_fail "the save wrote the old file again: the test would see nothing"
-    saving_from+=("$saving") replaced_at+=("$replaced") ended_at+=("$ended")
+    saving_from+=("$saving") replaced_at+=("$replaced")
 done
-earliest() { printf '%s\n' "$@" | sort -n | head -n 1; }
-latest() { printf '%s\n' "$@" | sort -n | tail -n 1; }
-if ((aim_at_save)); then
-    # Timed from the moment each save is seen to begin, over twice the
-    # longest save the three ends took: about half the kills land in the
-    # save and leave the old file, the others after it, the new one.
-    kill_mode=kill-in-save timed_from="the save began"
-    longest=0
-    for i in 0 1 2; do
-        (( replaced_at[i] - saving_from[i] > longest )) && longest=$(( replaced_at[i] - saving_from[i] ))
-    done
-    from=0 to=$(( 2 * longest ))
-else
-    # From before the earliest save began until after the latest end: an end
-    # takes longer or shorter with the load on the machine.
-    kill_mode=kill timed_from=SIGTERM
-    from=$(earliest "${saving_from[@]}") to=$(latest "${ended_at[@]}")
-    from=$(( from * 4 / 5 ))
-    to=$(( to + to / 10 ))
-fi
+# Timed from the moment each save is seen to begin, over twice the longest
+# save the three ends took: aimed at the save however long the program takes
+# to come to it, which varies with the load on the machine.
+longest=0
+for i in 0 1 2; do
+    (( replaced_at[i] - saving_from[i] > longest )) && longest=$(( replaced_at[i] - saving_from[i] ))
+done
+to=$(( 2 * longest ))
 
 found_old=0 found_new=0
 declare -A phases=()
-share=$(( (to - from) / rounds ))
+share=$(( to / rounds ))
 # Each round at a random point of its own share of the stretch, the shares
 # taken in random order, so that a change of load on the machine during the
 # test does not shift one end of the stretch.
 mapfile -t order < <(shuf -i 0-$(( rounds - 1 )))
 for (( round = 1; round <= rounds; ++round )); do
-    delay=$(( from + order[round - 1] * share + (RANDOM * 32768 + RANDOM) % (share + 1) ))
+    delay=$(( order[round - 1] * share + (RANDOM * 32768 + RANDOM) % (share + 1) ))
     start_on_old "round $round"
-    phase=$("$save_kill" "$kill_mode" "$DESK_APP_PID" "$file" "$delay") || desk_fail "could not signal the program"
+    phase=$("$save_kill" kill-in-save "$DESK_APP_PID" "$file" "$delay") || desk_fail "could not signal the program"
     phases[$phase]=$(( ${phases[$phase]:-0} + 1 ))
     desk_wait_exit "$DESK_APP_PID" 2>/dev/null || desk_fail "still running after SIGKILL"
     if cmp -s "$file" "$old"; then
@@ -157,13 +143,13 @@ for (( round = 1; round <= rounds; ++round )); do
         (( ++found_new ))
     else
         cp "$file" "$DESK_ARTIFACTS/broken-round-$round.ini"
-        desk_fail "killed $(( delay / 1000 )) ms after $timed_from ($phase), the program left a file that is neither the old nor the new one (kept in $DESK_ARTIFACTS)"
+        desk_fail "killed $(( delay / 1000 )) ms after the save began ($phase), the program left a file that is neither the old nor the new one (kept in $DESK_ARTIFACTS)"
     fi
-    only_the_file_left "killed $(( delay / 1000 )) ms after $timed_from ($phase)"
+    only_the_file_left "killed $(( delay / 1000 )) ms after the save began ($phase)"
 done
-desk_log "killed $rounds times from $(( from / 1000 )) to $(( to / 1000 )) ms after $timed_from: before the save ${phases[before]:-0}, while saving ${phases[saving]:-0}, after the file was replaced ${phases[replaced]:-0}, after the end ${phases[ended]:-0}; the old file was left $found_old times, the new one $found_new times"
+desk_log "killed $rounds times from 0 to $(( to / 1000 )) ms after the save began: while saving ${phases[saving]:-0}, after the file was replaced ${phases[replaced]:-0}, after the end ${phases[ended]:-0}; the old file was left $found_old times, the new one $found_new times"
 (( found_old > 0 && found_new > 0 )) || desk_fail "the kills did not spread over the save: both files must be found"
-(( ${phases[saving]:-0} >= rounds / 20 )) || desk_fail "too few kills while saving to tell anything"
+(( ${phases[saving]:-0} >= rounds / 5 )) || desk_fail "too few kills while saving to tell anything"
 
 # The program reads the file the last kill left in full, and writes the new
 # file from it.

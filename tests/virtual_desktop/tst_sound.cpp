@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,33 +53,25 @@ public:
     explicit Recording(const QString &path) : m_path(path) {}
     ~Recording() { stop(); }
 
+    // Returns once the recorder hears the sink: only then does it hear all
+    // of what is played next. While another recorder with as short a
+    // latency listens (see TestSound::initTestCase), the sink passes on what
+    // it plays, silence included, a few hundredths of a second after it.
     bool start()
     {
+        // A case's recording may have the name of an earlier one.
+        QFile::remove(m_path);
         m_recorder.start(QStringLiteral("parecord"),
                          {QStringLiteral("--device=%1.monitor").arg(sink()),
                           QStringLiteral("--file-format=wav"), QStringLiteral("--latency-msec=20"),
                           m_path});
         if (!m_recorder.waitForStarted(5000))
             return false;
-        // Only a connected recorder hears what is played next.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 10000) {
-            QByteArray streams;
-            if (run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                              QStringLiteral("source-outputs")},
-                    &streams)
-                && !streams.trimmed().isEmpty()) {
-                return true;
-            }
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor([this] { return recordedSeconds() > 0; }, 10000);
     }
 
     // Seconds of audio written so far (the monitor gives 44.1 kHz stereo
-    // 16-bit samples; the header is 44 bytes). A sink with nothing playing
-    // gives no samples at all.
+    // 16-bit samples; the header is 44 bytes).
     double recordedSeconds() const
     {
         return qMax<qint64>(0, QFileInfo(m_path).size() - 44) / 176400.0;
@@ -99,6 +92,8 @@ public:
         double rms = 0;
         // From the first to the last sample above 1 % of full scale.
         double audibleSeconds = 0;
+        // Up to the first such sample.
+        double silentLead = 0;
     };
 
     // The recording measured with sox.
@@ -110,6 +105,7 @@ public:
                                          QStringLiteral("0.005"), QStringLiteral("1%")};
         const QStringList reverse = {QStringLiteral("reverse")};
         stats.audibleSeconds = statsOf(trimSilence + reverse + trimSilence + reverse).seconds;
+        stats.silentLead = stats.seconds - statsOf(trimSilence).seconds;
         return stats;
     }
 
@@ -224,7 +220,17 @@ private:
     void checkSilent(const QString &file, const QString &recordingName);
 
     QTemporaryDir m_dir;
+    // Listens to the sink for the whole test (see initTestCase).
+    std::unique_ptr<Recording> m_listener;
 };
+
+namespace {
+
+// How long a silent case listens after the call: a played sound is heard
+// within it (checkPlayed makes sure).
+constexpr double ListenSeconds = 0.5;
+
+} // namespace
 
 void TestSound::initTestCase()
 {
@@ -237,6 +243,15 @@ void TestSound::initTestCase()
     QVERIFY(writeTone(path(QStringLiteral("other.wav")), SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 2, 48000, 1.0)
                 .isEmpty());
     QVERIFY(writeBytes(path(QStringLiteral("garbage.wav")), QByteArray(4096, '\x5a')));
+
+    // A null sink that nobody listens to with a short latency renders two
+    // seconds ahead, and a recorder that connects waits up to that long
+    // before it hears anything. One recorder listens all along, so that the
+    // sink renders in short steps and each case's recorder hears at once.
+    if (!sink().isEmpty()) {
+        m_listener = std::make_unique<Recording>(path(QStringLiteral("listener.wav")));
+        QVERIFY(m_listener->start());
+    }
 }
 
 void TestSound::checkPlayed(const QString &file, const QString &recordingName, double audibleSeconds)
@@ -246,6 +261,7 @@ void TestSound::checkPlayed(const QString &file, const QString &recordingName, d
 
     QElapsedTimer call;
     call.start();
+    const double heardAtCall = recording.recordedSeconds();
     const QString reason = Sound::playFile(file);
     // Asynchronous: the call comes back long before the 1 s tone is over.
     QVERIFY2(call.elapsed() < 500, qPrintable(QString::number(call.elapsed())));
@@ -253,13 +269,17 @@ void TestSound::checkPlayed(const QString &file, const QString &recordingName, d
 
     // The whole sound reaches the sink, its end too, and then the player
     // lets go of its stream.
-    QTRY_VERIFY_WITH_TIMEOUT(recording.recordedSeconds() >= audibleSeconds, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.recordedSeconds() >= heardAtCall + audibleSeconds, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!somethingPlays(), 15000);
     const Recording::Stats stats = recording.measure();
-    const QString measured = QStringLiteral("%1 s, RMS %2, audible %3 s")
-                                 .arg(stats.seconds).arg(stats.rms).arg(stats.audibleSeconds);
+    const QString measured = QStringLiteral("%1 s, RMS %2, audible %3 s, %4 s after the call")
+                                 .arg(stats.seconds).arg(stats.rms).arg(stats.audibleSeconds)
+                                 .arg(stats.silentLead - heardAtCall);
     QVERIFY2(stats.seconds > 0 && stats.rms > 0.01, qPrintable(measured));
     QVERIFY2(std::abs(stats.audibleSeconds - audibleSeconds) < 0.1, qPrintable(measured));
+    // Heard soon enough that a silent case, listening as long, would have
+    // heard it.
+    QVERIFY2(stats.silentLead - heardAtCall < ListenSeconds, qPrintable(measured));
 }
 
 void TestSound::checkSilent(const QString &file, const QString &recordingName)
@@ -269,6 +289,7 @@ void TestSound::checkSilent(const QString &file, const QString &recordingName)
     StandardErrorCapture standardError;
     QElapsedTimer call;
     call.start();
+    const double heardAtCall = recording.recordedSeconds();
     const QString reason = Sound::playFile(file);
     QVERIFY2(call.elapsed() < 500, qPrintable(QString::number(call.elapsed())));
     const QString written = standardError.text();
@@ -279,9 +300,9 @@ void TestSound::checkSilent(const QString &file, const QString &recordingName)
     QCOMPARE(written.count(QLatin1Char('\n')), 1);
     QVERIFY2(written.contains(reason) && written.contains(file), qPrintable(written));
 
-    // Nothing can announce that nothing plays: watch the sink for a while
-    // (longer than the played case needs to show sound) and then measure.
-    QTest::qWait(1500);
+    // Nothing can announce that nothing plays: listen to the sink for as
+    // long as a played sound takes to be heard, and then measure.
+    QTRY_VERIFY_WITH_TIMEOUT(recording.recordedSeconds() >= heardAtCall + ListenSeconds, 15000);
     const Recording::Stats stats = recording.measure();
     QVERIFY2(stats.rms <= 0.001, qPrintable(QStringLiteral("%1 s, RMS %2").arg(stats.seconds)
                                                 .arg(stats.rms)));
