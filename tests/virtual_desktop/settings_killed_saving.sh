@@ -12,10 +12,10 @@
 # for writing in the configuration folder) and when the file is replaced;
 # then, a hundred and twenty times, it is started on the old file and killed
 # at a moment timed from the moment its save is seen to begin, the moments
-# spread evenly over twice the longest save: a third to a half of the kills
-# land in the save and leave the old file, the others in the second write
-# that follows it (the clock window's place) or after the end, and leave the
-# new one.
+# spread evenly over twice the middle of three measured saves: about half the
+# kills land in the save and leave the old file, the others in the second
+# write that follows it (the clock window's place) or after the end, and
+# leave the new one.
 source "$(dirname "$0")/lib.sh"
 desk_init "$1"
 save_kill=$2
@@ -115,14 +115,13 @@ for run in 1 2 3; do
     cmp -s "$file" "$old" && desk_fail "the save wrote the old file again: the test would see nothing"
     saving_from+=("$saving") replaced_at+=("$replaced")
 done
-# Timed from the moment each save is seen to begin, over twice the longest
-# save the three ends took: aimed at the save however long the program takes
-# to come to it, which varies with the load on the machine.
-longest=0
-for i in 0 1 2; do
-    (( replaced_at[i] - saving_from[i] > longest )) && longest=$(( replaced_at[i] - saving_from[i] ))
-done
-to=$(( 2 * longest ))
+# Timed from the moment each save is seen to begin, over twice the middle one
+# of the three saves measured: aimed at the save however long the program
+# takes to come to it, which varies with the load on the machine. Not the
+# longest: on a loaded machine one of the three can take several times the
+# others, and a stretch that long leaves most kills after the end.
+middle=$(for i in 0 1 2; do echo $(( replaced_at[i] - saving_from[i] )); done | sort -n | sed -n 2p)
+to=$(( 2 * middle ))
 
 found_old=0 found_new=0
 declare -A phases=()
