@@ -30,14 +30,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The targets run with no display and never need one.
 export QT_QPA_PLATFORM=offscreen
 
-failed=()
-for name in "${targets[@]}"; do
-    corpus=$build/corpus/$name
-    findings=$build/findings/$name
+# One target: its verdict on standard output (a finding on standard error)
+# and status 1 when it found a fault.
+fuzz_target()
+{
+    local name=$1 corpus=$build/corpus/$1 findings=$build/findings/$1 log=$build/findings/$1.log runs
     mkdir -p "$corpus" "$findings"
-    log=$build/findings/$name.log
-    # One process, so the figures stay comparable; the memory limit keeps a
-    # target that allocates without bound from taking the machine with it.
+    # One process a target, so the figures stay comparable; the memory limit
+    # keeps a target that allocates without bound from taking the machine
+    # with it.
     if "$build/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$name" >"$log" 2>&1; then
         runs=$(awk '/stat::number_of_executed_units/ { print $2 }' "$log")
@@ -45,7 +46,28 @@ for name in "${targets[@]}"; do
     else
         echo "fuzz $name: FOUND A FAULT (input and log in $findings/, $log)" >&2
         grep -E 'check failed|runtime error|ERROR: |SUMMARY' "$log" | head -5 >&2 || true
-        failed+=("$name")
+        return 1
     fi
+}
+
+# As many targets at a time as there are processors; the verdicts are told in
+# the targets' order.
+verdicts=$(mktemp -d)
+trap 'rm -rf "$verdicts"' EXIT
+running=0
+for name in "${targets[@]}"; do
+    if ((running >= $(nproc))); then
+        wait -n || true
+        ((--running))
+    fi
+    { fuzz_target "$name" >"$verdicts/$name.out" 2>"$verdicts/$name.err"; echo $? >"$verdicts/$name.status"; } &
+    ((++running))
+done
+wait
+failed=()
+for name in "${targets[@]}"; do
+    cat "$verdicts/$name.out"
+    cat "$verdicts/$name.err" >&2
+    [[ "$(cat "$verdicts/$name.status" 2>/dev/null)" == 0 ]] || failed+=("$name")
 done
 ((${#failed[@]} == 0)) || { echo "fuzz: faults found in ${failed[*]}" >&2; exit 1; }

@@ -10,7 +10,7 @@
 # The program is ended by SIGTERM, as a session ends it. Its end is followed
 # from outside (save_kill.cpp) to find when the save begins (a new file open
 # for writing in the configuration folder) and when the file is replaced;
-# then, a hundred and twenty times, it is started on the old file and killed
+# then, eighty times, it is started on the old file and killed
 # at a moment timed from the moment its save is seen to begin, the moments
 # spread evenly over twice the middle of three measured saves: about half the
 # kills land in the save and leave the old file, the others in the second
@@ -19,9 +19,11 @@
 source "$(dirname "$0")/lib.sh"
 desk_init "$1"
 save_kill=$2
-rounds=${3:-120}
+# Eighty: about forty kills land in the save, more than the two hundred
+# rounds spread over the whole end used to place there (thirty-four).
+rounds=${3:-80}
 # A sanitized build starts several times slower; it is there to find
-# faults in memory, which a sixth of the kills shows as well.
+# faults in memory, which a quarter of the kills shows as well.
 if [[ "${RESTIQ_SANITIZED:-0}" == 1 && -z "${3:-}" ]]; then
     rounds=20
 fi
