@@ -41,18 +41,23 @@ bool AlarmList::sortsBefore(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
-int AlarmList::add(std::unique_ptr<TAlarmSetting> alarm, bool checked)
+AlarmList::Row AlarmList::describedRow(std::unique_ptr<TAlarmSetting> alarm, bool checked, TDateTime now)
 {
     Q_ASSERT(alarm);
-    const TDateTime now = DateTime::Now();
     QString text = alarm->DescribeAsOf(now);
     const TDateTime describedDue = alarm->DescribedDueAsOf(now);
-    const auto place = std::upper_bound(m_rows.cbegin(), m_rows.cend(), text,
+    return Row{std::move(alarm), std::move(text), checked, describedDue};
+}
+
+int AlarmList::add(std::unique_ptr<TAlarmSetting> alarm, bool checked)
+{
+    Row newRow = describedRow(std::move(alarm), checked, DateTime::Now());
+    const auto place = std::upper_bound(m_rows.cbegin(), m_rows.cend(), newRow.text,
                                         [](const QString &newText, const Row &row) {
                                             return sortsBefore(newText, row.text);
                                         });
     const int row = int(place - m_rows.cbegin());
-    m_rows.insert(place, Row{std::move(alarm), std::move(text), checked, describedDue});
+    m_rows.insert(place, std::move(newRow));
     m_entriesStale = true;
     Q_EMIT rowInserted(row);
     return row;
@@ -63,12 +68,8 @@ void AlarmList::addMany(std::vector<NewAlarm> alarms)
     const TDateTime now = DateTime::Now();
     std::vector<Row> added;
     added.reserve(alarms.size());
-    for (NewAlarm &newAlarm : alarms) {
-        Q_ASSERT(newAlarm.alarm);
-        QString text = newAlarm.alarm->DescribeAsOf(now);
-        const TDateTime describedDue = newAlarm.alarm->DescribedDueAsOf(now);
-        added.push_back(Row{std::move(newAlarm.alarm), std::move(text), newAlarm.checked, describedDue});
-    }
+    for (NewAlarm &newAlarm : alarms)
+        added.push_back(describedRow(std::move(newAlarm.alarm), newAlarm.checked, now));
     // add() puts a row after every row of an equal text: among equal texts
     // the rows already there come first, then the new ones in their order.
     const auto textOrder = [](const Row &a, const Row &b) { return sortsBefore(a.text, b.text); };

@@ -94,6 +94,9 @@ private:
         TDateTime describedDue = -1;
     };
 
+    // A row for the alarm, its text its description as of `now`.
+    static Row describedRow(std::unique_ptr<TAlarmSetting> alarm, bool checked, TDateTime now);
+
     std::vector<Row> m_rows;
     // A copy of the records and check marks for entries(): the clock reads
     // them every second, and copying thousands of rows for each reading
