@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "Clock.h"
 #include "FileNames.h"
 #include "RegularFile.h"
 
@@ -9,10 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -305,6 +307,79 @@ IniFileTesting::BeforeReplaceHook &beforeReplaceHook()
     return hook;
 }
 
+// A save's new file is named ".<file>.<six letters>" and this: a name no one
+// else gives a file, so that the new file of a save killed half-way can be
+// told from the user's own files ("RestiqAlarm.INI.Backup") and removed.
+const QLatin1String SaveSuffix(".restiq-save");
+constexpr qsizetype SaveRandomLength = 6;
+
+// The new file of a save, made beside the file it replaces (the one links
+// lead to) and renamed over it in one step once it is whole, so that a
+// crash or a full disk never leaves half a file. It takes the old file's
+// permissions. Removed again unless it was put in place.
+class ReplacingFile
+{
+public:
+    // Makes the new file; false, with nothing made, where the save could not
+    // work: a folder that cannot be written, a file the user made read-only.
+    bool open(const QString &path)
+    {
+        m_target = TIniFile::savedPath(path);
+        const QFileInfo target(m_target);
+        const QByteArray targetName = QFile::encodeName(m_target);
+        struct stat status = {};
+        const bool exists = ::stat(targetName.constData(), &status) == 0;
+        if (exists && (!S_ISREG(status.st_mode) || ::access(targetName.constData(), W_OK) != 0))
+            return false;
+        m_file.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+                               + QString(SaveRandomLength, QLatin1Char('X')) + SaveSuffix);
+        if (!m_file.open())
+            return false;
+        mode_t mode = 0;
+        if (exists) {
+            mode = status.st_mode & 07777;
+        } else {
+            // As a file made the ordinary way: what the user's mask allows.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::fchmod(m_file.handle(), mode) != 0) {
+            m_file.remove();
+            return false;
+        }
+        return true;
+    }
+
+    QFileDevice &device() { return m_file; }
+
+    // Gives the new file its name beside the old one. Until then it may have
+    // none (the system's unnamed temporary files): a save killed before
+    // leaves nothing behind.
+    bool name()
+    {
+        m_name = m_file.fileName();
+        return !m_name.isEmpty() && QFileInfo::exists(m_name);
+    }
+
+    // Puts the new file in the old one's place.
+    bool commit()
+    {
+        if (!m_file.flush() || (m_name.isEmpty() && !name()))
+            return false;
+        if (::rename(QFile::encodeName(m_name).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return false;
+        m_file.setAutoRemove(false);
+        m_file.close();
+        return true;
+    }
+
+private:
+    QString m_target;
+    QString m_name;
+    QTemporaryFile m_file;
+};
+
 // What the file on disk looked like when it was last read or written. A
 // different stamp means that someone else has changed the file since.
 struct DiskStamp
@@ -469,7 +544,7 @@ private:
     void commit();
     // Opens the new file that will replace this one; false, with nothing
     // opened, for a file that was turned away unread.
-    bool openForWriting(QSaveFile &file) const;
+    bool openForWriting(ReplacingFile &file) const;
     [[noreturn]] void failWrite() const;
     void reportRefusal();
 
@@ -991,7 +1066,7 @@ void IniDocument::failWrite() const
         QCoreApplication::translate("TIniFile", "Unable to write to %1").arg(QDir::toNativeSeparators(m_path)));
 }
 
-bool IniDocument::openForWriting(QSaveFile &file) const
+bool IniDocument::openForWriting(ReplacingFile &file) const
 {
     // What was turned away unread is never written over; the user was told
     // so, and the writes live on in memory.
@@ -1004,8 +1079,7 @@ bool IniDocument::openForWriting(QSaveFile &file) const
     // Opening creates the new file beside the old one and fails where the
     // commit would: a folder that cannot be written, or a file the user made
     // read-only.
-    file.setFileName(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(m_path))
         failWrite();
     return true;
 }
@@ -1013,25 +1087,22 @@ bool IniDocument::openForWriting(QSaveFile &file) const
 void IniDocument::checkWritable()
 {
     // Not committing throws the new file away again.
-    QSaveFile probe;
+    ReplacingFile probe;
     openForWriting(probe);
 }
 
 void IniDocument::commit()
 {
-    QSaveFile file;
+    ReplacingFile file;
     if (!openForWriting(file))
         return;
     const QByteArray data = serialize();
-    if (file.write(data) != data.size())
+    if (file.device().write(data) != data.size())
         failWrite();
-    // WORKAROUND: up to 16 KB of what was written waits in QSaveFile's buffer,
-    // and Qt 6.4's commit() does not notice when writing that buffer out
-    // fails (a full disk): it would put the cut file in place of the old one.
-    // So the buffer goes out here, and the system is asked to keep the data
-    // (some file systems find a full disk only then), while the old file is
-    // still there to keep.
-    if (!file.flush() || !keptOnDisk(file))
+    // Up to 16 KB of what was written waits in the file's buffer: it goes out
+    // here, and the system is asked to keep the data (some file systems find
+    // a full disk only then), while the old file is still there to keep.
+    if (!file.device().flush() || !keptOnDisk(file.device()) || !file.name())
         failWrite();
     if (const auto &hook = beforeReplaceHook(); hook && !hook(m_path))
         failWrite();
@@ -1067,28 +1138,19 @@ QString TIniFile::savedPath(const QString &path)
 
 namespace {
 
-// QSaveFile makes its new file from the template "<file>.XXXXXX", each X
-// replaced by an ASCII letter (QTemporaryFile's naming).
-constexpr qsizetype SaveSuffixLength = 6;
-
 bool isNameOfASave(const QByteArray &name, const QByteArray &savedName)
 {
-    if (name.size() != savedName.size() + 1 + SaveSuffixLength || !name.startsWith(savedName)
-        || name.at(savedName.size()) != '.') {
+    const QByteArray suffix = QByteArray(SaveSuffix.data(), SaveSuffix.size());
+    const qsizetype prefixLength = 1 + savedName.size() + 1;
+    if (name.size() != prefixLength + SaveRandomLength + suffix.size() || !name.startsWith('.')
+        || name.mid(1, savedName.size()) != savedName || name.at(prefixLength - 1) != '.'
+        || !name.endsWith(suffix)) {
         return false;
     }
-    bool upper = false;
-    bool lower = false;
-    for (const char c : name.right(SaveSuffixLength)) {
-        upper = upper || (c >= 'A' && c <= 'Z');
-        lower = lower || (c >= 'a' && c <= 'z');
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    }
-    // Random letters are nearly always of both cases; a word of one case
-    // ("RestiqAlarm.INI.backup") is the user's own copy, never removed. The
-    // few saves of one case left behind stay.
-    return upper && lower;
+    const QByteArray random = name.mid(prefixLength, SaveRandomLength);
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
 }
 
 } // namespace
@@ -1128,6 +1190,20 @@ QStringList TIniFile::removeLeftoverSaves(const QString &path)
     Q_UNUSED(path);
 #endif
     return removed;
+}
+
+QString TIniFile::keepAside(const QString &path)
+{
+    const QString saved = savedPath(path);
+    const QString stem = saved + QStringLiteral(".kept-")
+                       + Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString copy = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
+            continue;
+        return QFile::copy(saved, copy) ? copy : QString();
+    }
+    return {};
 }
 
 namespace {

@@ -104,12 +104,18 @@ public:
     // in place: a save killed between writing its new file and renaming it
     // over the old one leaves it there for good, as large as the settings.
     // Those are the regular files of this user beside savedPath(path) named
-    // as the save names them: the file's name, ".", and six random letters
-    // of both cases (a word such as "backup" is the user's).
-    // Links are never followed. Only the program that holds the settings
+    // as the save names them: ".", the file's name, ".", six random letters
+    // or digits and ".restiq-save", a name nobody else gives a file (the
+    // user's "RestiqAlarm.INI.Backup" stays). Links are never followed. Only the program that holds the settings
     // file's lock may call this: another program's save may be under way.
     // Returns the paths removed.
     static QStringList removeLeftoverSaves(const QString &path);
+
+    // Copies the file at path beside it, as "<name>.kept-<date and time>",
+    // before the program writes over a file it could make nothing of: what
+    // was there is evidence of what went wrong. Returns the copy's path, or
+    // nothing when no copy could be made.
+    static QString keepAside(const QString &path);
 
 private:
     QString m_fileName;

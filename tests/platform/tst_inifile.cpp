@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <QRegularExpression>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -978,25 +979,28 @@ void tst_IniFile::onlyRegularFilesOfBoundedSizeAreRead()
 }
 
 // A save killed between writing its new file and renaming it over the old
-// one leaves the new file beside the settings file, named by QSaveFile's
-// template; a start clears those away, and nothing else that lies there.
+// one leaves the new file beside the settings file, under a name of the
+// program's own; a start clears those away, and nothing else that lies
+// there, whatever the user named it.
 void tst_IniFile::leftoverSavesAreRemoved_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("a save's new file, named by Qt") << QString() << QStringLiteral("made by Qt") << true;
-    QTest::newRow("a save's new file") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("file") << true;
-    QTest::newRow("five letters") << QStringLiteral("t.ini.QwErT") << QStringLiteral("file") << false;
-    QTest::newRow("seven letters") << QStringLiteral("t.ini.QwErTyU") << QStringLiteral("file") << false;
-    QTest::newRow("a digit among the letters") << QStringLiteral("t.ini.QwE4Ty") << QStringLiteral("file") << false;
-    QTest::newRow("the user's backup, a word") << QStringLiteral("t.ini.backup") << QStringLiteral("file") << false;
-    QTest::newRow("six capitals") << QStringLiteral("t.ini.BACKUP") << QStringLiteral("file") << false;
-    QTest::newRow("another file's") << QStringLiteral("u.ini.QwErTy") << QStringLiteral("file") << false;
-    QTest::newRow("another separator") << QStringLiteral("t.ini-QwErTy") << QStringLiteral("file") << false;
-    QTest::newRow("a link named like one") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("link") << false;
-    QTest::newRow("a folder named like one") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("folder") << false;
-    QTest::newRow("another user's") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("another user's") << false;
+    const QString save = QStringLiteral(".t.ini.QwErTy.restiq-save");
+    QTest::newRow("a save's new file, as a save names it") << QString() << QStringLiteral("made by a save") << true;
+    QTest::newRow("a save's new file") << save << QStringLiteral("file") << true;
+    QTest::newRow("digits among the letters") << QStringLiteral(".t.ini.Qw3rT9.restiq-save") << QStringLiteral("file") << true;
+    QTest::newRow("five letters") << QStringLiteral(".t.ini.QwErT.restiq-save") << QStringLiteral("file") << false;
+    QTest::newRow("no dot in front") << QStringLiteral("t.ini.QwErTy.restiq-save") << QStringLiteral("file") << false;
+    QTest::newRow("another ending") << QStringLiteral(".t.ini.QwErTy.restiq-saved") << QStringLiteral("file") << false;
+    QTest::newRow("the user's backup") << QStringLiteral("t.ini.Backup") << QStringLiteral("file") << false;
+    QTest::newRow("the user's old copy") << QStringLiteral("t.ini.OldCfg") << QStringLiteral("file") << false;
+    QTest::newRow("six letters of both cases") << QStringLiteral("t.ini.QwErTy") << QStringLiteral("file") << false;
+    QTest::newRow("another file's") << QStringLiteral(".u.ini.QwErTy.restiq-save") << QStringLiteral("file") << false;
+    QTest::newRow("a link named like one") << save << QStringLiteral("link") << false;
+    QTest::newRow("a folder named like one") << save << QStringLiteral("folder") << false;
+    QTest::newRow("another user's") << save << QStringLiteral("another user's") << false;
 }
 
 void tst_IniFile::leftoverSavesAreRemoved()
@@ -1008,20 +1012,22 @@ void tst_IniFile::leftoverSavesAreRemoved()
     put(QStringLiteral("t.ini"), settings);
     put(QStringLiteral("elsewhere"), "not a save");
 
-    if (kind == QLatin1String("made by Qt")) {
-        // The template QSaveFile gives its new file: the file's own path.
-        // Of the names Qt draws, those of both cases count (nearly all).
-        for (;;) {
-            QTemporaryFile save(path(QStringLiteral("t.ini")));
-            QVERIFY(save.open());
-            const QString suffix = QFileInfo(save.fileName()).fileName().right(6);
-            if (suffix.toLower() == suffix || suffix.toUpper() == suffix)
-                continue;
-            save.setAutoRemove(false);
-            save.write("[A]\nk=new\n");
-            name = QFileInfo(save.fileName()).fileName();
-            break;
-        }
+    if (kind == QLatin1String("made by a save")) {
+        // A save that fails just before its new file would replace the old
+        // one shows the new file's name; the same name is then left behind
+        // as a killed save leaves it.
+        IniFileTesting::setBeforeReplaceHook([this, &name](const QString &) {
+            const QStringList made = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden)
+                                         .filter(QRegularExpression(QStringLiteral("^\\.t\\.ini\\.")));
+            name = made.value(0);
+            return false;
+        });
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, TIniFile(path(QStringLiteral("t.ini"))).WriteString(
+                                                        QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("new")));
+        IniFileTesting::setBeforeReplaceHook({});
+        QVERIFY2(!name.isEmpty(), "no new file was seen");
+        QVERIFY(!QFileInfo::exists(path(name)));
+        put(name, "[A]\nk=new\n");
     } else if (kind == QLatin1String("link")) {
         QVERIFY(QFile::link(path(QStringLiteral("elsewhere")), path(name)));
     } else if (kind == QLatin1String("folder")) {
@@ -1050,13 +1056,13 @@ void tst_IniFile::leftoverSavesBesideTheLinkedFile()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("real")));
     put(QStringLiteral("real/target.ini"), "[A]\nk=old\n");
     QVERIFY(QFile::link(path(QStringLiteral("real/target.ini")), path(QStringLiteral("t.ini"))));
-    put(QStringLiteral("real/target.ini.QwErTy"), "[A]\nk=new\n");
-    put(QStringLiteral("t.ini.QwErTy"), "not a save of the linked file");
+    put(QStringLiteral("real/.target.ini.QwErTy.restiq-save"), "[A]\nk=new\n");
+    put(QStringLiteral(".t.ini.QwErTy.restiq-save"), "not a save of the linked file");
 
     QCOMPARE(TIniFile::savedPath(path(QStringLiteral("t.ini"))), path(QStringLiteral("real/target.ini")));
     QCOMPARE(TIniFile::removeLeftoverSaves(path(QStringLiteral("t.ini"))),
-             QStringList(path(QStringLiteral("real/target.ini.QwErTy"))));
-    QVERIFY(QFileInfo::exists(path(QStringLiteral("t.ini.QwErTy"))));
+             QStringList(path(QStringLiteral("real/.target.ini.QwErTy.restiq-save"))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral(".t.ini.QwErTy.restiq-save"))));
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)

@@ -48,14 +48,14 @@ many_alarms()
 }
 
 # only_the_file_left LABEL: nothing beside the file but its lock and a
-# save's new file (QSaveFile's name: the file's, a dot and six letters),
+# save's new file (named ".RestiqAlarm.INI.<six letters>.restiq-save"),
 # which is kept in $leftover_saves for the next start to remove.
 leftover_saves=""
 only_the_file_left()
 {
     local others; others=$(ls -A "$XDG_CONFIG_HOME" | grep -vxE 'RestiqAlarm\.INI|\.RestiqAlarm\.INI\.lock')
-    leftover_saves=$(grep -xE 'RestiqAlarm\.INI\.[A-Za-z]{6}' <<<"$others")
-    others=$(grep -vxE 'RestiqAlarm\.INI\.[A-Za-z]{6}' <<<"$others")
+    leftover_saves=$(grep -xE '\.RestiqAlarm\.INI\.[A-Za-z0-9]{6}\.restiq-save' <<<"$others")
+    others=$(grep -vxE '\.RestiqAlarm\.INI\.[A-Za-z0-9]{6}\.restiq-save' <<<"$others")
     [[ -z "$others" ]] || desk_fail "left in the configuration folder ($1): $others"
     [[ -z "$leftover_saves" ]] || desk_log "a save's new file left ($1): $leftover_saves"
 }
