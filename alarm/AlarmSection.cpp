@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -164,5 +165,35 @@ void TAlarmSetting::LoadFromIni(PreferenceAccess &source, const QString &section
     for (const AlarmKey *key : readingOrder) {
         const QVariant fallback = !key->fallback.isValid() ? key->stored(*this) : key->fallback;
         key->recall(*this, readKey(source, section, *key, fallback));
+    }
+}
+
+bool TAlarmSetting::IsSectionComplete(PreferenceAccess &source, const QString &section)
+{
+    // A value never spans lines: a line end as the default tells a missing
+    // key from any value the file can hold.
+    const QString missing = QStringLiteral("\n");
+    for (const AlarmKey &key : alarmKeys()) {
+        if (source.ReadString(section, QLatin1String(key.name), missing) == missing)
+            return false;
+    }
+    return true;
+}
+
+void TAlarmSetting::TakeStoredSettings(const TAlarmSetting &stored)
+{
+    const auto schedule = [](const TAlarmSetting &alarm) {
+        return std::make_tuple(alarm.Days, alarm.StartTime, alarm.EndTime, alarm.Interval, alarm.Repeating);
+    };
+    const bool sameSchedule = schedule(*this) == schedule(stored);
+    const TDateTime nextDue = NextDue;
+    const bool armedForTest = m_armedForTest;
+    // Through the same table as a read from the file, so that every stored
+    // key is taken and each through its setter.
+    for (const AlarmKey &key : alarmKeys())
+        key.recall(*this, key.stored(stored));
+    if (sameSchedule) {
+        NextDue = nextDue;
+        m_armedForTest = armedForTest;
     }
 }

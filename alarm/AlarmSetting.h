@@ -118,6 +118,16 @@ public:
     // in AlarmSection.cpp.
     void SaveToIni(PreferenceAccess &source, const QString &section) const;
     void LoadFromIni(PreferenceAccess &source, const QString &section);
+    // Whether the section holds every key SaveToIni writes. A section the
+    // program wrote always does; one cut short by a writer that has not
+    // finished does not (a hand-written one may leave keys out, too).
+    static bool IsSectionComplete(PreferenceAccess &source, const QString &section);
+    // Takes over what the settings file keeps of `stored`, which is this
+    // alarm as another program has since changed it. With its schedule as
+    // it was, the alarm keeps its place in time (its next firing, a firing
+    // that waits, a snooze); with a new schedule it fires next when `stored`
+    // would, and a pending snooze stays.
+    void TakeStoredSettings(const TAlarmSetting &stored);
 
 private:
     mutable bool m_pictureToDecode = false;  // m_picturePath is a file not decoded yet

@@ -215,6 +215,7 @@ void TMain_Form::setSettings(TSettings *settings)
     m_settings = settings;
     if (m_settings)
         connect(m_settings, &TSettings::changedByUser, this, &TMain_Form::saveSoon);
+    keepAsideIfNoSettings();
     // Both windows have read the file by now: what it holds is the program's.
     rememberFileState();
 }

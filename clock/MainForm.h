@@ -119,10 +119,15 @@ public Q_SLOTS:
     // window's, in one rewrite of the file; shows a failure.
     void saveSettings();
     // Another program changed the settings file: takes over what it changed,
-    // so that the next save keeps it.
+    // so that the next save keeps it. A file still being written, or one
+    // that reads as if caught half-written and has not stayed so for long,
+    // waits; one that holds no settings is never taken.
     void reloadSettings();
-    // The same, when the file has changed since the program last read or
-    // wrote it; run before the settings are written at the end.
+    // The same at the end, before the settings are written, when the file
+    // has changed since the program last read or wrote it: a file still
+    // being written is given a moment to settle, and if it does not, or
+    // reads as if caught half-written, the user's settings are written over
+    // it.
     void reloadIfChangedElsewhere();
 
 public:
@@ -182,7 +187,23 @@ private:
     QPoint m_storedPlace;
     bool m_placeCheckPending = true;
 
+    // What became of a change another program made to the settings file.
+    enum class ChangeElsewhere { Taken, Waits, Refused };
+    ChangeElsewhere takeOverChangeElsewhere();
+    // A file that is no settings file at all, found at the start, is kept
+    // aside before the first save writes over it.
+    void keepAsideIfNoSettings();
+    bool m_keptAside = false;
+
     QTimer *m_saveTimer = nullptr;
+    // How many times in a row a save waited for a change of the file by
+    // another program to settle.
+    int m_savesPutOff = 0;
+    // A save waits at most this many times for another program to finish
+    // writing the file; then the user's settings are written over it.
+    static constexpr int MostSavesPutOff = 10;
+    // How long the end waits for another program to finish writing.
+    static constexpr int EndWaitMSecs = 1000;
     // Tells when someone else changes the settings file, and the clock
     // window's keys as the file held them when the program last read or
     // wrote it.

@@ -14,11 +14,14 @@
 #include "prefs/KwIniFormSource.h"
 #include "settings/Settings.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -59,30 +62,56 @@ void TMain_Form::rememberFileState()
 
 void TMain_Form::reloadIfChangedElsewhere()
 {
-    if (m_fileWatch->isChangedElsewhere())
-        reloadSettings();
+    if (!m_fileWatch->isChangedElsewhere())
+        return;
+    // No event comes any more: the file is looked at for a moment. One that
+    // does not settle is written over at the end, whole, with what the user
+    // has, rather than taken over half-written.
+    if (m_fileWatch->waitUntilSettled(EndWaitMSecs))
+        takeOverChangeElsewhere();
 }
 
 void TMain_Form::reloadSettings()
+{
+    takeOverChangeElsewhere();
+}
+
+TMain_Form::ChangeElsewhere TMain_Form::takeOverChangeElsewhere()
 {
     // A file that is gone, or is no file, holds nothing to take over: the
     // next save writes it afresh.
     if (!QFileInfo(m_fileWatch->path()).isFile()) {
         m_fileWatch->acknowledge();
-        return;
+        return ChangeElsewhere::Taken;
     }
+    // The watch announces the change again once it has settled, and once
+    // more when it has stayed as it is for long.
+    const FileChangeWatch::Stillness stillness = m_fileWatch->stillness();
+    if (stillness == FileChangeWatch::Stillness::Changing)
+        return ChangeElsewhere::Waits;
+    const bool steady = stillness == FileChangeWatch::Stillness::Steady;
+    if (!steady && m_fileWatch->endsMidLine())
+        return ChangeElsewhere::Waits;
+
+    ChangeElsewhere outcome = ChangeElsewhere::Taken;
     MessageBox::reportErrors(
-        [this] {
+        [this, steady, &outcome] {
             // The file is read once for both windows, as it stands now.
             Kw_IniFile->BeginUpdate();
             try {
-                if (m_settings)
-                    m_settings->reloadFromFile();
-                const QString place = m_storedPlaceAndFont->StoredText(*Kw_IniFile);
-                if (place != m_syncedPlace) {
-                    m_storedPlaceAndFont->LoadPrefs();
-                    keepOnScreen(framePosition(), frameExtent());
-                    m_syncedPlace = place;
+                const TSettings::FileReading reading =
+                    m_settings ? m_settings->reloadFromFile(steady) : TSettings::FileReading::Whole;
+                if (reading == TSettings::FileReading::NotSettings)
+                    outcome = ChangeElsewhere::Refused;
+                else if (reading == TSettings::FileReading::InDoubt && !steady)
+                    outcome = ChangeElsewhere::Waits;
+                if (outcome == ChangeElsewhere::Taken) {
+                    const QString place = m_storedPlaceAndFont->StoredText(*Kw_IniFile);
+                    if (place != m_syncedPlace) {
+                        m_storedPlaceAndFont->LoadPrefs();
+                        keepOnScreen(framePosition(), frameExtent());
+                        m_syncedPlace = place;
+                    }
                 }
             } catch (...) {
                 Kw_IniFile->EndUpdate();
@@ -91,7 +120,30 @@ void TMain_Form::reloadSettings()
             Kw_IniFile->EndUpdate();
         },
         this);
-    m_fileWatch->acknowledge();
+    // A file the program did not take stays announced as changed: the next
+    // look, or the next save, judges it again.
+    if (outcome == ChangeElsewhere::Taken)
+        m_fileWatch->acknowledge();
+    return outcome;
+}
+
+void TMain_Form::keepAsideIfNoSettings()
+{
+    // Only a file that was read: one that is not a regular file, cannot be
+    // read or is too large to read is never written over anyway.
+    const QFileInfo file(TIniFile::savedPath(m_fileWatch->path()));
+    if (m_keptAside || !m_settings || m_settings->readingAtStart() != TSettings::FileReading::NotSettings
+        || !file.isFile() || !file.isReadable() || file.size() > TIniFile::MaxFileSize) {
+        return;
+    }
+    m_keptAside = true;
+    const QString copy = TIniFile::keepAside(file.filePath());
+    const QString line = copy.isEmpty()
+        ? tr("The settings file %1 holds no settings, and no copy of it could be kept; it will be written over.")
+              .arg(QDir::toNativeSeparators(file.filePath()))
+        : tr("The settings file %1 holds no settings; a copy of it is kept as %2.")
+              .arg(QDir::toNativeSeparators(file.filePath()), QDir::toNativeSeparators(copy));
+    std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
 bool TMain_Form::isSavePending() const
@@ -111,8 +163,15 @@ void TMain_Form::saveSettings()
 {
     m_saveTimer->stop();
     // A change made elsewhere a moment ago, not yet taken over, would be
-    // written over.
-    reloadIfChangedElsewhere();
+    // written over. While another program is still writing the file, the
+    // save waits for it, a few times; then the user's settings go over it.
+    if (m_fileWatch->isChangedElsewhere()
+        && takeOverChangeElsewhere() == ChangeElsewhere::Waits && m_savesPutOff < MostSavesPutOff) {
+        ++m_savesPutOff;
+        m_saveTimer->start();
+        return;
+    }
+    m_savesPutOff = 0;
     MessageBox::reportErrors(
         [this] {
             // One batch for both windows' parts: the file is rewritten once,

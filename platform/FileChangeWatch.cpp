@@ -1,6 +1,8 @@
 #include "FileChangeWatch.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -11,9 +13,13 @@ FileChangeWatch::FileChangeWatch(const QString &path, QObject *parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMSecs);
     connect(&m_settle, &QTimer::timeout, this, &FileChangeWatch::settled);
+    m_steadyTimer.setSingleShot(true);
+    m_steadyTimer.setInterval(SteadyMSecs);
+    connect(&m_steadyTimer, &QTimer::timeout, this, &FileChangeWatch::becameSteady);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FileChangeWatch::somethingChanged);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileChangeWatch::somethingChanged);
     m_known = stampNow();
+    m_lastSeen = m_known;
     watch();
 }
 
@@ -56,6 +62,10 @@ void FileChangeWatch::watch()
 void FileChangeWatch::acknowledge()
 {
     m_known = stampNow();
+    // The program's own state of the file is meant as it is.
+    m_lastSeen = m_known;
+    m_steady = true;
+    m_steadyTimer.stop();
     watch();
 }
 
@@ -67,6 +77,11 @@ bool FileChangeWatch::isChangedElsewhere() const
 void FileChangeWatch::somethingChanged()
 {
     watch();
+    if (const Stamp now = stampNow(); !(now == m_lastSeen)) {
+        m_lastSeen = now;
+        m_steady = false;
+        m_steadyTimer.start();
+    }
     // Other files of the folder change too; only a change of this one counts,
     // and only once the writing has stopped.
     m_settle.start();
@@ -76,4 +91,64 @@ void FileChangeWatch::settled()
 {
     if (isChangedElsewhere())
         Q_EMIT changedElsewhere();
+}
+
+void FileChangeWatch::becameSteady()
+{
+    if (const Stamp now = stampNow(); !(now == m_lastSeen)) {
+        // A change whose event has not come yet: it starts the wait anew.
+        somethingChanged();
+        return;
+    }
+    m_steady = true;
+    if (isChangedElsewhere())
+        Q_EMIT changedElsewhere();
+}
+
+FileChangeWatch::Stillness FileChangeWatch::stillness() const
+{
+    if (m_settle.isActive() || !(stampNow() == m_lastSeen))
+        return Stillness::Changing;
+    return m_steady ? Stillness::Steady : Stillness::Settled;
+}
+
+bool FileChangeWatch::waitUntilSettled(int mostMSecs)
+{
+    if (stillness() != Stillness::Changing)
+        return true;
+    // No clock is read: the file is looked at in steps, and stillness is
+    // counted in steps.
+    constexpr int StepMSecs = 25;
+    Stamp last = stampNow();
+    if (!(last == m_lastSeen)) {
+        m_lastSeen = last;
+        m_steady = false;
+    }
+    int stillMSecs = 0;
+    for (int waited = 0; waited < mostMSecs; waited += StepMSecs) {
+        QThread::msleep(StepMSecs);
+        const Stamp now = stampNow();
+        if (!(now == last)) {
+            last = now;
+            m_lastSeen = now;
+            m_steady = false;
+            stillMSecs = 0;
+            continue;
+        }
+        stillMSecs += StepMSecs;
+        if (stillMSecs >= SettleMSecs) {
+            m_settle.stop();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileChangeWatch::endsMidLine() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || !file.seek(file.size() - 1))
+        return false;
+    char last = 0;
+    return file.getChar(&last) && last != '\n' && last != '\r';
 }

@@ -57,6 +57,10 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     connect(&m_alarms, &AlarmList::rowAboutToBeRemoved, this, [this](int row) {
         if (m_alarms.alarmAt(row) == m_newAlarm)
             m_newAlarm = nullptr;
+        if (m_alarms.alarmAt(row) == m_editedAlarm) {
+            m_editedAlarm = nullptr;
+            m_editedAlarmRemoved = true;
+        }
     });
     connect(&m_engine, &AlarmEngine::rescheduled, this, &TSettings::showRescheduled);
 
@@ -125,6 +129,7 @@ TSettings::~TSettings()
     m_listPage = nullptr;
     m_editor = nullptr;
     m_newAlarm = nullptr;
+    m_editedAlarm = nullptr;
     if (PictureStore::instance().reporter() == this)
         PictureStore::instance().setReporter(m_previousPictureReporter);
 }
@@ -137,11 +142,17 @@ void TSettings::FormCreate()
     m_gatheringPictureProblems = true;
     const bool read = !m_formSource->PrefSource()
                    || MessageBox::reportErrors([this] { m_formSource->Load(); }, this);
-    if (read && alarmCount() == 0)
+    if (read && m_formSource->PrefSource())
+        MessageBox::reportErrors([this] { m_readingAtStart = judge(*m_formSource, FileState()); }, this);
+    if (read && alarmCount() == 0) {
         addAlarm(CreateDefaultAlarm(), true);
+        // Written at the first save, as if the file had held it.
+        m_alarmsAsLoaded.reset();
+    }
     m_gatheringPictureProblems = false;
     if (read)
         MessageBox::reportErrors([this] { rememberFileState(); }, this);
+    m_alarmsAsLoaded.reset();
     reportStartProblems();
 }
 
@@ -242,6 +253,8 @@ void TSettings::showRescheduled(const TAlarmSetting *alarm)
 
 void TSettings::showListPage()
 {
+    m_editedAlarm = nullptr;
+    m_editedAlarmRemoved = false;
     stackPages();
     m_pages->setCurrentWidget(m_listPage);
     alarmList().setFocus(Qt::OtherFocusReason);
@@ -268,6 +281,8 @@ int TSettings::addAlarm(std::unique_ptr<TAlarmSetting> alarm, bool checked)
 
 bool TSettings::isEditingNewAlarm() const
 {
+    if (m_editedAlarm)
+        return m_editedAlarm == m_newAlarm;
     const int row = alarmList().selectedRow();
     return m_newAlarm && row >= 0 && alarmAt(row) == m_newAlarm;
 }
@@ -310,7 +325,14 @@ void TSettings::BT_EditClick()
     const int row = alarmList().selectedRow();
     if (row < 0)
         return;
-    editor()->load(*alarmAt(row));
+    openEditor(*alarmAt(row));
+}
+
+void TSettings::openEditor(TAlarmSetting &alarm)
+{
+    m_editedAlarm = &alarm;
+    m_editedAlarmRemoved = false;
+    editor()->load(alarm);
     m_pages->setCurrentWidget(m_editor);
     m_editor->focusFirstField();
 }
@@ -351,40 +373,62 @@ void TSettings::CB_DismissClick()
 
 void TSettings::BT_SaveClick()
 {
-    const int row = alarmList().selectedRow();
-    if (row >= 0) {
-        TAlarmSetting &alarm = *alarmAt(row);
+    // The alarm the editor was opened on; without an editor opened through
+    // Edit, the selected one.
+    int row = m_editedAlarm ? m_alarms.rowOf(m_editedAlarm)
+                            : (m_editedAlarmRemoved ? -1 : alarmList().selectedRow());
+    TAlarmSetting *alarm = row >= 0 ? alarmAt(row) : nullptr;
+    // Another program removed the alarm while the user edited it: the edit
+    // is kept, as that alarm put back.
+    std::unique_ptr<TAlarmSetting> putBack;
+    if (!alarm && m_editedAlarmRemoved) {
+        putBack = CreateNewAlarm();
+        alarm = putBack.get();
+    }
+    if (alarm) {
         // A new alarm, once saved, is an alarm like any other.
-        if (&alarm == m_newAlarm)
+        if (alarm == m_newAlarm)
             m_newAlarm = nullptr;
         {
             // A picture that cannot be loaded is told of on the editor's
             // line below, not in a box of its own.
             QScopedValueRollback<bool> quietPictures(m_pictureProblemsOnEditorLine, true);
-            editor()->saveInto(alarm);
+            editor()->saveInto(*alarm);
         }
-        alarm.ResetAlarm();
+        alarm->ResetAlarm();
         editor()->markSaved();
-        m_alarms.renewText(row);
+        if (putBack) {
+            row = addAlarm(std::move(putBack), true);
+            m_editedAlarm = alarm;
+            m_editedAlarmRemoved = false;
+        } else {
+            m_alarms.renewText(row);
+        }
         alarmList().selectRow(row);
         m_alarms.setChecked(row, true);
         // An alarm that will not do what its fields suggest is saved all the
         // same, and the editor stays open on the line that says so, where the
         // user can still put it right.
-        if (!editor()->explainSaved(alarm))
+        if (!editor()->explainSaved(*alarm))
             showListPage();
     }
     FindNextAlarm();
-    if (row >= 0)
+    if (alarm)
         Q_EMIT changedByUser();
 }
 
 // Reload the stored alarm over the edits. A new alarm has nothing stored to
 // go back to the list with: Revert starts its editing afresh, and it is left
-// through Save or Cancel.
+// through Save or Cancel. An alarm another program removed meanwhile has
+// nothing stored either: Revert lets it go.
 void TSettings::BT_RevertClick()
 {
-    BT_EditClick();
+    if (m_editedAlarm) {
+        alarmList().selectRow(m_alarms.rowOf(m_editedAlarm));
+        openEditor(*m_editedAlarm);
+    } else if (!m_editedAlarmRemoved) {
+        BT_EditClick();
+    }
     editor()->markReverted();
     if (!isEditingNewAlarm())
         showListPage();

@@ -6,6 +6,7 @@
 #include "alarm/PictureStore.h"
 #include "desktop/Form.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -78,12 +79,23 @@ public:
     // Writes the dialog's window keys, the options and the alarms to the
     // settings file, as at the end; raises the file's error.
     void saveToFile();
+    // How a settings file that another program changed reads: whole; in
+    // doubt, as a file caught half-written reads (cut short, or with fewer
+    // alarms or sections than it had); or not a settings file at all.
+    enum class FileReading { Whole, InDoubt, NotSettings };
     // Takes over what another program changed in the settings file (an
     // editor, a sync tool): its alarms, options and the dialog's place, with
     // the changes the user made since the last save applied on top, so that
     // the next save keeps both. Alarms that did not change keep their state
-    // (next firing, snooze, a firing that waits).
-    void reloadFromFile();
+    // (next firing, snooze, a firing that waits), and so does an alarm
+    // changed in its place in the file, as long as its schedule is the one
+    // it had. A file in doubt is taken over only when `takeInDoubt` says it
+    // has stayed so; one that is no settings file, never. Returns how the
+    // file read.
+    FileReading reloadFromFile(bool takeInDoubt = false);
+    // How the settings file read when the dialog was made: NotSettings also
+    // when there was no file.
+    FileReading readingAtStart() const { return m_readingAtStart; }
 
     // The most alarms the list holds, and so the most read from one settings
     // file: far more than anyone sets, few enough that a start stays quick.
@@ -138,13 +150,25 @@ private:
         std::vector<int> options;
         std::vector<QByteArray> alarms;  // digests (see AlarmText)
         QString window;
+        FileReading reading = FileReading::Whole;
+        // The file's last section, where it is an alarm's, holds every key
+        // of an alarm (hand-written files may leave keys out all along).
+        bool completeEnd = true;
     };
-    FileState stateInMemory() const;
+    // The options, and the alarms unless told otherwise, in list order.
+    FileState stateInMemory(bool withAlarms = true) const;
     // Also hands out the alarms read, in the file's order.
     FileState stateInFile(PreferenceAccess &source, std::vector<std::unique_ptr<TAlarmSetting>> &alarms,
                           std::vector<bool> &checked);
     // The file now holds what the program read or wrote.
     void rememberFileState();
+    // How a file read reads, against what it held when last read or written.
+    FileReading judge(PreferenceAccess &source, const FileState &inFile) const;
+    // Brings the list to the alarms `wanted` (counts of digests) from the
+    // file's alarms, keeping the records of alarms that stay and of alarms
+    // changed in their place in the file.
+    void mergeAlarms(const FileState &inFile, std::vector<std::unique_ptr<TAlarmSetting>> &fileAlarms,
+                     const std::vector<bool> &fileChecks, QHash<QByteArray, int> &wanted);
 
     TAlarmListBox &alarmList() const;
     // The editor page, made at its first use.
@@ -162,11 +186,20 @@ private:
     bool isEditingNewAlarm() const;
     void discardNewAlarm();
 
+    // The editor shows that alarm, whatever row it is in by then.
+    void openEditor(TAlarmSetting &alarm);
+
     AlarmList m_alarms;
     AlarmOptions m_options;
     AlarmEngine m_engine;
     // The alarm Add put into the list, until it is saved or cancelled.
     TAlarmSetting *m_newAlarm = nullptr;
+    // The alarm the editor is open on. Save writes into it, never into
+    // another row: a change of the file by another program may move rows or
+    // the selection meanwhile. When that program removes it, the editor's
+    // Save puts it back (m_editedAlarmRemoved).
+    TAlarmSetting *m_editedAlarm = nullptr;
+    bool m_editedAlarmRemoved = false;
 
     PictureReporter *m_previousPictureReporter = nullptr;
     // While the settings file is read, pictures that cannot be loaded are
@@ -181,6 +214,10 @@ private:
     // What the settings file held when the program last read or wrote it;
     // what the user changed since is the difference from it.
     std::optional<FileState> m_synced;
+    // The alarms as the file held them when it was read at the start, in the
+    // file's order, which the list's need not be.
+    std::optional<std::vector<QByteArray>> m_alarmsAsLoaded;
+    FileReading m_readingAtStart = FileReading::NotSettings;
     // Changes of the options made while the file is taken over are not the
     // user's.
     bool m_reloading = false;

@@ -5,6 +5,7 @@
 
 #include "Settings.h"
 
+#include "AlarmListBox.h"
 #include "AlarmListPage.h"
 
 #include "alarm/AlarmList.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -56,23 +58,27 @@ std::optional<qint32> storedAlarmCount(PreferenceAccess &source)
     return std::nullopt;
 }
 
-// The highest n of the file's sections named "Alarm.<n>" (spelt as the
-// program writes them), or 0.
-int lastAlarmSection(PreferenceAccess &source)
+// The n of a section named "Alarm.<n>" (spelt as the program writes it), or
+// 0 for any other section.
+int alarmSectionNumber(const QString &name)
 {
     const QLatin1String prefix("Alarm.");
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return 0;
+    const QStringView number = QStringView(name).sliced(prefix.size());
+    const bool spelt = !number.isEmpty() && number.front() != QLatin1Char('0')
+                       && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+    bool isNumber = false;
+    const int n = spelt ? number.toInt(&isNumber) : 0;
+    return isNumber ? n : 0;
+}
+
+// The highest n of the file's sections named "Alarm.<n>", or 0.
+int lastAlarmSection(PreferenceAccess &source)
+{
     int last = 0;
-    for (const QString &name : source.ReadSections()) {
-        if (!name.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QStringView number = QStringView(name).sliced(prefix.size());
-        const bool spelt = !number.isEmpty() && number.front() != QLatin1Char('0')
-                           && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
-        bool isNumber = false;
-        const int n = spelt ? number.toInt(&isNumber) : 0;
-        if (isNumber)
-            last = qMax(last, n);
-    }
+    for (const QString &name : source.ReadSections())
+        last = qMax(last, alarmSectionNumber(name));
     return last;
 }
 
@@ -228,6 +234,43 @@ TextCounts beyond(const TextCounts &from, const TextCounts &than)
     return more;
 }
 
+// Whether the file's last section, where it is one of the alarms read,
+// holds every key of an alarm.
+bool endsComplete(PreferenceAccess &source)
+{
+    const QStringList sections = source.ReadSections();
+    if (sections.isEmpty())
+        return true;
+    const int last = alarmSectionNumber(sections.last());
+    const std::optional<qint32> count = storedAlarmCount(source);
+    return last < 1 || (count && last > *count) || TAlarmSetting::IsSectionComplete(source, sections.last());
+}
+
+// The alarms another program changed in their place in the file: where the
+// file's list differs from the one it held before only in a stretch of the
+// same length on both sides (alarms edited, none added or removed), the
+// alarm at each place of that stretch before is the one at the same place
+// now. Pairs of (place before, place now).
+std::vector<std::pair<std::size_t, std::size_t>> changedInPlace(const std::vector<QByteArray> &before,
+                                                                const std::vector<QByteArray> &now)
+{
+    std::size_t first = 0;
+    while (first < before.size() && first < now.size() && before[first] == now[first])
+        ++first;
+    std::size_t endBefore = before.size();
+    std::size_t endNow = now.size();
+    while (endBefore > first && endNow > first && before[endBefore - 1] == now[endNow - 1]) {
+        --endBefore;
+        --endNow;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    if (endBefore - first == endNow - first) {
+        for (std::size_t place = first; place < endBefore; ++place)
+            pairs.emplace_back(place, place);
+    }
+    return pairs;
+}
+
 } // namespace
 
 void TSettings::createPreferenceComponents(TKwIniPrefSource *prefSource)
@@ -256,12 +299,17 @@ void TSettings::Kw_IniAlarmsAfterLoad()
     m_alarmsLeftUnread = toRead.moreInFile;
     std::vector<AlarmList::NewAlarm> alarms;
     alarms.reserve(std::size_t(toRead.count));
+    std::vector<QByteArray> asLoaded;
+    asLoaded.reserve(std::size_t(toRead.count));
     for (int n = 1; n <= toRead.count; ++n) {
         auto alarm = std::make_unique<TAlarmSetting>();
         alarm->LoadFromIni(source, alarmSection(n));
-        alarms.push_back({std::move(alarm), source.ReadBool(Section, checkMarkKey(n), true)});
+        const bool checked = source.ReadBool(Section, checkMarkKey(n), true);
+        asLoaded.push_back(AlarmText::of(*alarm, checked));
+        alarms.push_back({std::move(alarm), checked});
     }
     m_alarms.addMany(std::move(alarms));
+    m_alarmsAsLoaded = std::move(asLoaded);
 }
 
 void TSettings::Kw_IniAlarmsAfterSave()
@@ -288,12 +336,12 @@ void TSettings::Kw_IniAlarmsAfterSave()
     }
 }
 
-TSettings::FileState TSettings::stateInMemory() const
+TSettings::FileState TSettings::stateInMemory(bool withAlarms) const
 {
     FileState state;
     for (const StoredOption &option : StoredOptions)
         state.options.push_back(option.value(m_options));
-    for (int row = 0; row < m_alarms.count(); ++row) {
+    for (int row = 0; withAlarms && row < m_alarms.count(); ++row) {
         if (m_alarms.alarmAt(row) != m_newAlarm)
             state.alarms.push_back(AlarmText::of(*m_alarms.alarmAt(row), m_alarms.isChecked(row)));
     }
@@ -319,27 +367,73 @@ TSettings::FileState TSettings::stateInFile(PreferenceAccess &source,
         alarms.push_back(std::move(alarm));
     }
     state.window = m_storedForm->StoredText(source);
+    state.completeEnd = endsComplete(source);
+    state.reading = judge(source, state);
     return state;
+}
+
+TSettings::FileReading TSettings::judge(PreferenceAccess &source, const FileState &inFile) const
+{
+    // Nothing the program writes: an empty file, or bytes of another kind.
+    const int lastSection = lastAlarmSection(source);
+    if (!source.SectionExists(Section) && lastSection == 0)
+        return FileReading::NotSettings;
+
+    // A file the program wrote names its number of alarms and holds a
+    // section for each. One that was read before and now holds fewer alarms
+    // lost them, or has not got them yet.
+    const std::optional<qint32> count = storedAlarmCount(source);
+    if (!count || *count < 0)
+        return FileReading::InDoubt;
+    const int counted = qMin(*count, MostAlarms);
+    if (lastSection < counted)
+        return FileReading::InDoubt;
+    for (int n = 1; n <= counted; ++n) {
+        if (!source.SectionExists(alarmSection(n)))
+            return FileReading::InDoubt;
+    }
+    if (m_synced && inFile.alarms.size() < m_synced->alarms.size())
+        return FileReading::InDoubt;
+
+    // A file cut short ends in the middle of the section it ends with.
+    if (m_synced && m_synced->completeEnd && !inFile.completeEnd)
+        return FileReading::InDoubt;
+    return FileReading::Whole;
 }
 
 void TSettings::rememberFileState()
 {
-    FileState state = stateInMemory();
-    if (TKwIniPrefSource *source = m_formSource->PrefSource())
+    // Just read, the file holds the alarms in its own order; just written,
+    // in the list's.
+    FileState state = stateInMemory(!m_alarmsAsLoaded);
+    if (m_alarmsAsLoaded) {
+        state.alarms = std::move(*m_alarmsAsLoaded);
+        m_alarmsAsLoaded.reset();
+    }
+    if (TKwIniPrefSource *source = m_formSource->PrefSource()) {
         state.window = m_storedForm->StoredText(*source);
+        state.completeEnd = endsComplete(*source);
+    }
     m_synced = std::move(state);
 }
 
-void TSettings::reloadFromFile()
+TSettings::FileReading TSettings::reloadFromFile(bool takeInDoubt)
 {
     TKwIniPrefSource *source = m_formSource->PrefSource();
     if (!source || !m_synced)
-        return;
+        return FileReading::Whole;
     std::vector<std::unique_ptr<TAlarmSetting>> fileAlarms;
     std::vector<bool> fileChecks;
     m_gatheringPictureProblems = true;
     const FileState inFile = stateInFile(*source, fileAlarms, fileChecks);
     m_gatheringPictureProblems = false;
+    // A file caught while another program writes it would take the user's
+    // alarms away: it waits until it has stayed as it is, and what is no
+    // settings file is never taken.
+    if (inFile.reading == FileReading::NotSettings || (inFile.reading == FileReading::InDoubt && !takeInDoubt)) {
+        m_picturesNotLoaded.clear();
+        return inFile.reading;
+    }
     const FileState ours = stateInMemory();
     const FileState &synced = *m_synced;
 
@@ -363,25 +457,14 @@ void TSettings::reloadFromFile()
         if (const int added = it.value() - syncedCounts.value(it.key()); added > 0)
             wanted[it.key()] += added;
     }
-    // Alarms in the list that are wanted stay, with what they hold in memory
-    // only; the file's other alarms join them.
-    for (int row = m_alarms.count() - 1; row >= 0; --row) {
-        const TAlarmSetting *alarm = m_alarms.alarmAt(row);
-        if (alarm == m_newAlarm)
-            continue;
-        int &count = wanted[AlarmText::of(*alarm, m_alarms.isChecked(row))];
-        if (count > 0)
-            --count;
-        else
-            m_alarms.remove(row);
-    }
-    for (std::size_t i = 0; i < fileAlarms.size(); ++i) {
-        int &count = wanted[inFile.alarms[i]];
-        if (count > 0) {
-            --count;
-            m_alarms.add(std::move(fileAlarms[i]), fileChecks[i]);
-        }
-    }
+    // The selected alarm stays selected, wherever its row goes.
+    const int selectedRow = alarmList().selectedRow();
+    const TAlarmSetting *selected = selectedRow >= 0 ? alarmAt(selectedRow) : nullptr;
+    mergeAlarms(inFile, fileAlarms, fileChecks, wanted);
+    if (const int row = m_alarms.rowOf(selected); row >= 0)
+        alarmList().selectRow(row);
+    else if (selected)
+        m_listPage->deselect();
 
     if (inFile.window != synced.window)
         m_storedForm->LoadPrefs();
@@ -389,4 +472,62 @@ void TSettings::reloadFromFile()
     m_listPage->showSelectedAlarm();
     FindNextAlarm();
     reportStartProblems();
+    return inFile.reading;
+}
+
+void TSettings::mergeAlarms(const FileState &inFile, std::vector<std::unique_ptr<TAlarmSetting>> &fileAlarms,
+                            const std::vector<bool> &fileChecks, TextCounts &wanted)
+{
+    // Alarms in the list that are wanted stay, with what they hold in memory
+    // only; the others go, from the last row up.
+    std::vector<std::pair<int, QByteArray>> unwanted;
+    for (int row = m_alarms.count() - 1; row >= 0; --row) {
+        const TAlarmSetting *alarm = m_alarms.alarmAt(row);
+        if (alarm == m_newAlarm)
+            continue;
+        QByteArray text = AlarmText::of(*alarm, m_alarms.isChecked(row));
+        int &count = wanted[text];
+        if (count > 0)
+            --count;
+        else
+            unwanted.emplace_back(row, std::move(text));
+    }
+
+    // An alarm the other program changed in its place stays the same record
+    // with the file's settings: the editor open on it, a selection and a
+    // firing that waits all stay with it.
+    QHash<QByteArray, std::vector<std::size_t>> nowInPlaceOf;
+    for (const auto &[before, now] : changedInPlace(m_synced->alarms, inFile.alarms))
+        nowInPlaceOf[m_synced->alarms[before]].push_back(now);
+    std::vector<bool> taken(fileAlarms.size(), false);
+    for (const auto &[row, text] : unwanted) {
+        std::vector<std::size_t> &places = nowInPlaceOf[text];
+        bool changed = false;
+        while (!places.empty() && !changed) {
+            const std::size_t place = places.back();
+            places.pop_back();
+            int &count = wanted[inFile.alarms[place]];
+            if (taken[place] || count <= 0)
+                continue;
+            --count;
+            taken[place] = true;
+            m_alarms.alarmAt(row)->TakeStoredSettings(*fileAlarms[place]);
+            m_alarms.setChecked(row, fileChecks[place]);
+            m_alarms.renewText(row);
+            changed = true;
+        }
+        if (!changed)
+            m_alarms.remove(row);
+    }
+
+    // The file's other alarms join them.
+    for (std::size_t i = 0; i < fileAlarms.size(); ++i) {
+        if (taken[i])
+            continue;
+        int &count = wanted[inFile.alarms[i]];
+        if (count > 0) {
+            --count;
+            m_alarms.add(std::move(fileAlarms[i]), fileChecks[i]);
+        }
+    }
 }

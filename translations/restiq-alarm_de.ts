@@ -878,6 +878,14 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>Held</source>
         <translation>Wartet</translation>
     </message>
+    <message>
+        <source>The settings file %1 holds no settings, and no copy of it could be kept; it will be written over.</source>
+        <translation>Die Einstellungsdatei %1 enthält keine Einstellungen, und es konnte keine Kopie von ihr aufbewahrt werden; sie wird überschrieben.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 holds no settings; a copy of it is kept as %2.</source>
+        <translation>Die Einstellungsdatei %1 enthält keine Einstellungen; eine Kopie von ihr wird als %2 aufbewahrt.</translation>
+    </message>
 </context>
 <context>
     <name>TSettings</name>

@@ -1,10 +1,12 @@
 // The settings file as the program's windows read it when they are created
 // and write it when they are destroyed.
 
+#include "alarm/AlarmEngine.h"
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
 #include "clock/MainForm.h"
 #include "desktop/RadioGroup.h"
+#include "platform/FileChangeWatch.h"
 #include "platform/IniFile.h"
 #include "prefs/KwIniFile.h"
 #include "settings/Settings.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QtTest>
@@ -60,6 +63,50 @@ struct Program
     std::unique_ptr<TMain_Form> main;
     std::unique_ptr<TSettings> settings;
 };
+
+// A settings file with these alarms, whole, as the program writes it: each
+// a one-time alarm every day, with a pop-up, at its own hour: "M<k>" at
+// 8 + k o'clock, "text@h" at h o'clock.
+QByteArray wholeFile(const QStringList &alarms, const QList<bool> &checked = {})
+{
+    QStringList messages;
+    QList<int> hours;
+    for (const QString &alarm : alarms) {
+        messages << alarm.section(QLatin1Char('@'), 0, 0);
+        hours << (alarm.contains(QLatin1Char('@')) ? alarm.section(QLatin1Char('@'), 1).toInt()
+                                                   : 8 + alarm.mid(1).toInt());
+    }
+    QByteArray text = "[Settings]\nAlarmCount=" + QByteArray::number(messages.size()) + "\n";
+    for (int n = 1; n <= messages.size(); ++n)
+        text += "Alarm" + QByteArray::number(n) + "On=" + (checked.value(n - 1, true) ? "1" : "0") + "\n";
+    for (int n = 1; n <= messages.size(); ++n) {
+        text += "[Alarm." + QByteArray::number(n) + "]\nStartHour=" + QByteArray::number(hours[n - 1])
+              + "\nStartMinute=0\nEndHour=17\nEndMinute=0\nRepeating=0\nInterval=15\nMessage="
+              + messages[n - 1].toUtf8() + "\nDismiss=120\nPicture=\nAutoDismiss=0\n";
+        for (const char *day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
+            text += QByteArray("On") + day + "=1\n";
+        text += "PlaySound=0\nShowDialog=1\nSoundFile=\n";
+    }
+    return text;
+}
+
+QStringList sortedMessages(const TSettings &dialog)
+{
+    QStringList texts;
+    for (int row = 0; row < dialog.alarmCount(); ++row)
+        texts << dialog.alarmAt(row)->Message;
+    texts.sort();
+    return texts;
+}
+
+int rowOfMessage(const TSettings &dialog, const QString &message)
+{
+    for (int row = 0; row < dialog.alarmCount(); ++row) {
+        if (dialog.alarmAt(row)->Message == message)
+            return row;
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -780,8 +827,10 @@ private Q_SLOTS:
             writeAll(m_path, file);
         }
 
-        QTRY_COMPARE_WITH_TIMEOUT(messages(), alarms, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!program.main->isSavePending(), 5000);
+        // A file with fewer alarms than before is taken over once it has
+        // stayed so for a while.
+        QTRY_COMPARE_WITH_TIMEOUT(messages(), alarms, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.main->isSavePending(), 10000);
         if (aStays)
             QCOMPARE(dialog.alarmAt(rowOf(QStringLiteral("A"))), recordA);
         const QByteArray saved = readAll(m_path);
@@ -799,6 +848,177 @@ private Q_SLOTS:
             reread << again.settings->alarmAt(row)->Message;
         reread.sort();
         QCOMPARE(reread, alarms);
+    }
+
+    // Another program writes the file in place and is caught half-way (a
+    // sync tool, an editor, a slow disk): what reads as a file caught
+    // half-written is not taken when the file settles, only once it has
+    // stayed so for a while, and what is no settings file never is.
+    void aFileCaughtHalfWrittenWaitsUntilItStaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("checkAfter");      // whether the list is looked at once it stayed so
+        QTest::addColumn<QStringList>("after");
+
+        const QByteArray whole = wholeFile({"M1", "M2", "M3"});
+        QTest::newRow("emptied") << QByteArray() << true << QStringList{"M1", "M2", "M3"};
+        QTest::newRow("random bytes") << QByteArray("\x01\x02\xff\x00zz\x7f=\x01", 9) << true
+                                      << QStringList{"M1", "M2", "M3"};
+        QTest::newRow("cut in a line") << whole.left(whole.indexOf("Message=M2") + 9) << false << QStringList();
+        QTest::newRow("cut at a line's end")
+            << whole.left(whole.indexOf("Dismiss=", whole.indexOf("Message=M3"))) << false << QStringList();
+        QTest::newRow("fewer alarms, meant so") << wholeFile({"M1", "M2"}) << true << QStringList{"M1", "M2"};
+    }
+
+    void aFileCaughtHalfWrittenWaitsUntilItStaysSo()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(bool, checkAfter);
+        QFETCH(QStringList, after);
+        writeAll(m_path, wholeFile({"M1", "M2", "M3"}));
+        Program program;
+        auto *watch = program.main->findChild<FileChangeWatch *>();
+        QVERIFY(watch);
+        QSignalSpy announced(watch, &FileChangeWatch::changedElsewhere);
+
+        writeAll(m_path, written);
+        QTRY_VERIFY_WITH_TIMEOUT(announced.count() >= 1, 5000);
+        QCOMPARE(sortedMessages(*program.settings), (QStringList{"M1", "M2", "M3"}));
+        if (!checkAfter)
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(announced.count() >= 2, 10000);
+        QCOMPARE(sortedMessages(*program.settings), after);
+    }
+
+    // The editor is open on an alarm while another program changes that
+    // alarm in the file: Save writes the user's edit into that alarm, and
+    // into no other, wherever its row went; removed there, the edit puts it
+    // back. The selection stays on it meanwhile.
+    void anEditStaysWithItsAlarmWhenTheFileChanges_data()
+    {
+        QTest::addColumn<QByteArray>("elsewhere");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("its message changed") << wholeFile({"Theirs@9", "M2", "M3"}) << "message";
+        QTest::newRow("unchecked") << wholeFile({"M1", "M2", "M3"}, {false, true, true}) << "unchecked";
+        QTest::newRow("removed") << wholeFile({"M2", "M3"}) << "removed";
+    }
+
+    void anEditStaysWithItsAlarmWhenTheFileChanges()
+    {
+        QFETCH(QByteArray, elsewhere);
+        QFETCH(QString, change);
+        writeAll(m_path, wholeFile({"M1", "M2", "M3"}));
+        Program program;
+        TSettings &dialog = *program.settings;
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("AlarmList"));
+        TAlarmSetting *edited = dialog.alarmAt(rowOfMessage(dialog, QStringLiteral("M1")));
+        TAlarmSetting *second = dialog.alarmAt(rowOfMessage(dialog, QStringLiteral("M2")));
+        list->setCurrentRow(dialog.alarms().rowOf(edited));
+        dialog.BT_EditClick();
+        dialog.findChild<QLineEdit *>(QStringLiteral("ED_Message"))->setText(QStringLiteral("Mine"));
+
+        writeAll(m_path, elsewhere);
+        const auto seen = [&] {
+            if (change == QLatin1String("message"))
+                return rowOfMessage(dialog, QStringLiteral("Theirs")) >= 0;
+            if (change == QLatin1String("unchecked"))
+                return !dialog.isAlarmChecked(dialog.alarms().rowOf(edited));
+            return dialog.alarmCount() == 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(seen(), 10000);
+        if (change != QLatin1String("removed")) {
+            // The same record, still selected.
+            QCOMPARE(dialog.alarms().rowOf(edited), list->currentRow());
+        }
+
+        dialog.BT_SaveClick();
+        QCOMPARE(sortedMessages(dialog), (QStringList{"M2", "M3", "Mine"}));
+        QCOMPARE(dialog.alarmAt(rowOfMessage(dialog, QStringLiteral("M2"))), second);
+        for (int row = 0; row < dialog.alarmCount(); ++row)
+            QVERIFY(dialog.isAlarmChecked(row));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.main->isSavePending(), 10000);
+        const QByteArray saved = readAll(m_path);
+        QVERIFY2(saved.contains("\nMessage=Mine\n") && !saved.contains("Message=M1\n")
+                     && !saved.contains("Message=Theirs\n") && saved.contains("\nAlarmCount=3\n"),
+                 saved.constData());
+    }
+
+    // A firing that waits its turn keeps it when another program changes its
+    // alarm in the file and leaves the alarm's time alone; a new time ends
+    // the wait, as the user's own change of it does.
+    void aWaitingFiringOutlivesAnOutsideEditOfItsAlarm_data()
+    {
+        QTest::addColumn<QByteArray>("elsewhere");
+        QTest::addColumn<bool>("stillWaits");
+        const QByteArray both = wholeFile({"M1", "M2"}).replace("StartHour=9", "StartHour=10");
+        QByteArray message = QByteArray(both).replace("Message=M2", "Message=M2 theirs");
+        QByteArray time = both;
+        time.replace(time.lastIndexOf("StartHour=10"), 12, "StartHour=20");
+        QTest::newRow("its message changed") << message << true;
+        QTest::newRow("its time changed") << time << false;
+    }
+
+    void aWaitingFiringOutlivesAnOutsideEditOfItsAlarm()
+    {
+        QFETCH(QByteArray, elsewhere);
+        QFETCH(bool, stillWaits);
+        // Both fall due at 10:00, so one waits while the other's pop-up is open.
+        TestClock::set(2024, 3, 4, 9, 59, 50);
+        writeAll(m_path, wholeFile({"M1", "M2"}).replace("StartHour=9", "StartHour=10"));
+        Program program;
+        TSettings &dialog = *program.settings;
+        AlarmEngine &engine = dialog.engine();
+        TestClock::advanceSecs(15);
+        program.main->TM_ClockTimer();
+        QVERIFY(engine.openedAlarm());
+        QCOMPARE(engine.waitingCount(), 1);
+        TAlarmSetting *waiting = dialog.alarmAt(rowOfMessage(dialog, QStringLiteral("M2")));
+        QVERIFY(engine.openedAlarm() != waiting);
+
+        writeAll(m_path, elsewhere);
+        QTRY_VERIFY_WITH_TIMEOUT(stillWaits ? waiting->Message == QLatin1String("M2 theirs")
+                                            : engine.waitingCount() == 0,
+                                 10000);
+        engine.FindNextAlarm();
+        QCOMPARE(engine.waitingCount(), stillWaits ? 1 : 0);
+        engine.closeFiring(AlarmEngine::Closed::Dismissed);
+        QCOMPARE(engine.openFiring(), stillWaits ? waiting : nullptr);
+    }
+
+    // A settings file that holds no settings at all (emptied, or bytes of
+    // another kind) is kept aside once, as a copy with the date in its name,
+    // before the program writes over it.
+    void aFileOfNoSettingsIsKeptAsideBeforeItIsWrittenOver_data()
+    {
+        QTest::addColumn<QByteArray>("found");
+        QTest::addColumn<bool>("keptAside");
+        QByteArray junk;
+        for (int i = 0; i < 4096; ++i)
+            junk += char((i * 7919 + 13) % 251);
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("random bytes") << junk << true;
+        QTest::newRow("a settings file") << wholeFile({"M1"}) << false;
+        QTest::newRow("alarms without their settings section")
+            << wholeFile({"M1"}).mid(wholeFile({"M1"}).indexOf("[Alarm.1]")) << false;
+    }
+
+    void aFileOfNoSettingsIsKeptAsideBeforeItIsWrittenOver()
+    {
+        QFETCH(QByteArray, found);
+        QFETCH(bool, keptAside);
+        writeAll(m_path, found);
+        Program program;
+        program.end();
+        const QStringList copies =
+            QDir(m_configDir).entryList({QStringLiteral("RestiqAlarm.INI.kept-2024-03-04-113000*")}, QDir::Files);
+        QCOMPARE(copies.size(), keptAside ? 1 : 0);
+        if (keptAside)
+            QCOMPARE(readAll(QDir(m_configDir).filePath(copies.first())), found);
+        QVERIFY(readAll(m_path).contains("[Settings]"));
+        // Once written over, the file is a settings file: no copy again.
+        Program().end();
+        QCOMPARE(QDir(m_configDir).entryList({QStringLiteral("RestiqAlarm.INI.kept-*")}, QDir::Files).size(),
+                 keptAside ? 1 : 0);
     }
 
     void aFileThatCannotBeWrittenIsReportedAndTheProgramEnds()
