@@ -375,8 +375,7 @@ TSettings::FileState TSettings::stateInFile(PreferenceAccess &source,
 TSettings::FileReading TSettings::judge(PreferenceAccess &source, const FileState &inFile) const
 {
     // Nothing the program writes: an empty file, or bytes of another kind.
-    const int lastSection = lastAlarmSection(source);
-    if (!source.SectionExists(Section) && lastSection == 0)
+    if (!source.SectionExists(Section) && lastAlarmSection(source) == 0)
         return FileReading::NotSettings;
 
     // A file the program wrote names its number of alarms and holds a
@@ -386,8 +385,6 @@ TSettings::FileReading TSettings::judge(PreferenceAccess &source, const FileStat
     if (!count || *count < 0)
         return FileReading::InDoubt;
     const int counted = qMin(*count, MostAlarms);
-    if (lastSection < counted)
-        return FileReading::InDoubt;
     for (int n = 1; n <= counted; ++n) {
         if (!source.SectionExists(alarmSection(n)))
             return FileReading::InDoubt;
