@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -297,6 +298,13 @@ bool keptOnDisk(QFileDevice &file)
     Q_UNUSED(file);
     return true;
 #endif
+}
+
+// The files whose writes stay in memory (TIniFile::holdBackWrites).
+QSet<QString> &heldBackPaths()
+{
+    static QSet<QString> paths;
+    return paths;
 }
 
 IniFileTesting::BeforeReplaceHook &beforeReplaceHook()
@@ -994,8 +1002,9 @@ void IniDocument::failWrite() const
 bool IniDocument::openForWriting(QSaveFile &file) const
 {
     // What was turned away unread is never written over; the user was told
-    // so, and the writes live on in memory.
-    if (!m_refusal.isEmpty())
+    // so, and the writes live on in memory. So do the writes of a program
+    // that does not own the file.
+    if (!m_refusal.isEmpty() || heldBackPaths().contains(m_path))
         return false;
     if (m_unreadable || m_path.isEmpty())
         failWrite();
@@ -1051,6 +1060,11 @@ QString TIniFile::ResolvePath(const QString &fileName)
     if (FileNames::isBareName(fileName))
         return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(fileName);
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+void TIniFile::holdBackWrites(const QString &path)
+{
+    heldBackPaths().insert(path);
 }
 
 QString TIniFile::savedPath(const QString &path)
