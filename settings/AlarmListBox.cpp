@@ -7,13 +7,40 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QToolTip>
+
+namespace {
+
+// Rows no wider than the list: a row too long for it is cut at the list's
+// edge ("…"), and its tooltip shows it whole, rather than the whole list
+// scrolling sideways for one long message.
+class ListWidthDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ListWidthDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(qMin(size.width(), m_view->viewport()->width()));
+        return size;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 TAlarmListBox::TAlarmListBox(AlarmList &alarms, QWidget *parent)
     : QListWidget(parent)
     , m_alarms(alarms)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new ListWidthDelegate(this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
     // The list keeps its own order; QListWidget's sorting would move an
     // edited item at once.
     setSortingEnabled(false);

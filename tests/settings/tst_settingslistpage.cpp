@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QRegularExpression>
@@ -717,6 +718,14 @@ void tst_SettingsListPage::aTextTooLongForTheListShowsWholeInItsTooltip()
     };
     QCOMPARE(tooltipOver(longRow), longText);
     QCOMPARE(tooltipOver(shortRow), QString());
+
+    // A once-a-day alarm's long message too; the rows stay within the list,
+    // which never scrolls sideways.
+    const int onceRow = m_dialog->addAlarm(onceADayAlarm(12, 30, message), true);
+    QCOMPARE(tooltipOver(onceRow), QStringLiteral("At 12:30pm on 04 Mar 2024, \"%1\"").arg(message));
+    for (int row = 0; row < list->count(); ++row)
+        QVERIFY(list->visualItemRect(list->item(row)).right() <= list->viewport()->rect().right());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
 }
 
 void tst_SettingsListPage::aOnceADayRowShowsItsMessage_data()
