@@ -37,6 +37,15 @@ bool presentsNothing(const TAlarmSetting &alarm)
     return !alarm.PlaySound && !alarm.ShowDialog;
 }
 
+// A pause is for breaks: a break reminder that falls due during it is moved
+// on, since the user is having the break anyway. An alarm at a fixed time of
+// day (a meeting, lunch) is an appointment the pause must not swallow: it
+// waits for the pause to end. The dialog's Test is silenced like a reminder.
+bool waitsOutAPause(const TAlarmSetting &alarm, bool test)
+{
+    return !alarm.Repeating && !test;
+}
+
 } // namespace
 
 AlarmEngine::AlarmEngine(AlarmList &alarms, const AlarmOptions &options, QObject *parent)
@@ -93,7 +102,7 @@ void AlarmEngine::lookAt(TDateTime now, qint64 elapsed)
     }
     const bool paused = m_pause.isPaused();
     for (const Firing &firing : fellDue) {
-        if (paused || presentsNothing(*firing.alarm)) {
+        if (presentsNothing(*firing.alarm) || (paused && !waitsOutAPause(*firing.alarm, firing.test))) {
             fireSilently(*firing.alarm, firing.row);
             first.consider(firing.alarm);
         } else if (userIsAway(*firing.alarm)) {
@@ -209,14 +218,21 @@ TAlarmSetting *AlarmEngine::openFiring()
         m_heldBy.reset();
         return nullptr;
     }
-    // A pause wins over a hold: what waits moves on silently, also what a
-    // hold that has just ended kept waiting.
+    // A pause wins over a hold: the reminders that wait move on silently,
+    // also those a hold that has just ended kept waiting; the alarms at a
+    // fixed time go on waiting, for the pause's end.
     if (m_pause.isPaused()) {
-        const std::vector<Firing> silenced = std::exchange(m_waiting, {});
-        m_waitingAlarms.clear();
-        for (const Firing &firing : silenced)
+        std::vector<Firing> silenced;
+        const auto waitsOn = [](const Firing &firing) { return waitsOutAPause(*firing.alarm, firing.test); };
+        const auto moving = std::stable_partition(m_waiting.begin(), m_waiting.end(), waitsOn);
+        silenced.assign(moving, m_waiting.end());
+        m_waiting.erase(moving, m_waiting.end());
+        for (const Firing &firing : silenced) {
+            m_waitingAlarms.erase(firing.alarm);
             fireSilently(*firing.alarm, firing.row);
-        FindNextAlarm();
+        }
+        if (!silenced.empty())
+            FindNextAlarm();
         return nullptr;
     }
     m_heldBy = activeHold();

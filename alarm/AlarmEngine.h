@@ -39,8 +39,10 @@ enum class HoldReason { ScreenLocked, DoNotDisturb, FullScreen };
 //    clock being set forward: of the alarms that fell due in such a jump the
 //    first one fires and the others move on to their next firing, so a
 //    wake-up brings one pop-up, not a burst.
-//  - During a pause every alarm that falls due, or waits, moves on to its
-//    next firing as if it had fired, silently.
+//  - During a pause every repeating alarm that falls due, or waits, moves
+//    on to its next firing as if it had fired, silently: the pause is the
+//    break it reminds of. An alarm that fires once a day at a fixed time
+//    waits, and fires when the pause ends or is resumed.
 //  - An alarm that was overdue before the program could see it fall due
 //    (unchecked, or never scheduled) moves on to its next firing unfired.
 //  - An alarm with neither sound nor pop-up fires without any sign: it moves
@@ -49,8 +51,8 @@ enum class HoldReason { ScreenLocked, DoNotDisturb, FullScreen };
 //    a locked screen, each as far as its option allows), what falls due
 //    waits and nothing opens; when the last hold ends, the firings that
 //    waited open one by one, in the order they fell due, however long they
-//    waited. A pause wins over a hold: what waits during a pause moves on
-//    silently. A firing already open stays open, and the dialog's Test is
+//    waited. A pause wins over a hold: a repeating alarm that waits during
+//    a pause moves on silently. A firing already open stays open, and the dialog's Test is
 //    never held.
 //  - A repeating alarm that falls due after the user has been away (no
 //    input) for the options' minutes moves on as if it had fired, silently:
@@ -81,7 +83,8 @@ public:
     //
     // Opens the first firing that waits and returns its alarm, which is now
     // NextAlarm; nullptr when a firing is open already or none waits. During
-    // a pause the waiting firings move on instead.
+    // a pause the waiting repeating alarms move on instead, and the others
+    // go on waiting.
     TAlarmSetting *openFiring();
     TAlarmSetting *openedAlarm() const { return m_openedAlarm; }
     int waitingCount() const { return int(m_waiting.size()); }

@@ -94,16 +94,33 @@ void AlarmList::addMany(std::vector<NewAlarm> alarms)
 
 void AlarmList::remove(int row)
 {
-    if (row < 0 || row >= count())
-        return;
-    Q_EMIT rowAboutToBeRemoved(row);
     // The record goes only after the row has left the list, so that nothing
     // can find it there half destroyed.
-    std::unique_ptr<TAlarmSetting> leaving = std::move(m_rows[std::size_t(row)].alarm);
+    take(row).alarm.reset();
+}
+
+AlarmList::TakenRow AlarmList::take(int row)
+{
+    if (row < 0 || row >= count())
+        return {};
+    Q_EMIT rowAboutToBeRemoved(row);
+    Row &leaving = m_rows[std::size_t(row)];
+    TakenRow taken{std::move(leaving.alarm), leaving.checked, row};
     m_rows.erase(m_rows.begin() + row);
     m_entriesStale = true;
-    leaving.reset();
     Q_EMIT rowRemoved(row);
+    return taken;
+}
+
+int AlarmList::putBack(TakenRow taken)
+{
+    if (!taken.alarm)
+        return -1;
+    const int row = qBound(0, taken.row, count());
+    m_rows.insert(m_rows.begin() + row, describedRow(std::move(taken.alarm), taken.checked, DateTime::Now()));
+    m_entriesStale = true;
+    Q_EMIT rowInserted(row);
+    return row;
 }
 
 void AlarmList::setChecked(int row, bool checked)
@@ -129,8 +146,10 @@ void AlarmList::renewText(int row)
     if (!alarm)
         return;
     const TDateTime now = DateTime::Now();
-    m_rows[std::size_t(row)].describedDue = alarm->DescribedDueAsOf(now);
-    setText(row, alarm->DescribeAsOf(now));
+    Row &renewed = m_rows[std::size_t(row)];
+    renewed.describedDue = alarm->DescribedDueAsOf(now);
+    renewed.text = alarm->DescribeAsOf(now);
+    Q_EMIT textChanged(row);
 }
 
 void AlarmList::renewPastTexts(TDateTime now)

@@ -57,12 +57,30 @@ public:
     void addMany(std::vector<NewAlarm> alarms);
     // Deletes the row and its record.
     void remove(int row);
+    // A row taken out of the list with its record, check mark and place, as
+    // Remove leaves it for Undo: the record keeps its schedule (next firing,
+    // snooze) while it is out.
+    struct TakenRow
+    {
+        std::unique_ptr<TAlarmSetting> alarm;
+        bool checked = false;
+        int row = -1;
+    };
+    // Takes the row out of the list as remove() does, but hands over its
+    // record instead of deleting it.
+    TakenRow take(int row);
+    // Puts a taken row back at its place (at the end, should the list have
+    // grown shorter since), its text made afresh; returns the row.
+    int putBack(TakenRow taken);
     void setChecked(int row, bool checked);
     // Replaces the row's text; the row stays where it is.
     void setText(int row, const QString &text);
     // The row's text made afresh from its alarm, whose next firing or
     // settings have changed. A row's text is its alarm's description as of
-    // the moment it is made (TAlarmSetting::DescribeAsOf).
+    // the moment it is made (TAlarmSetting::DescribeAsOf). textChanged is
+    // sent even when the text stays the same: what a list shows of the row
+    // beside its text (the message of an alarm that fires once a day) may
+    // have changed.
     void renewText(int row);
     // Makes afresh the texts that name a firing that has passed by `now`:
     // the texts of one-time alarms whose recorded next firing was not moved

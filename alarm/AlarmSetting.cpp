@@ -25,7 +25,6 @@ QString translated(const char *text)
     return QCoreApplication::translate("TAlarmSetting", text);
 }
 
-const QString TimePattern = QStringLiteral("h:nnam/pm");
 
 } // namespace
 
@@ -96,8 +95,10 @@ namespace {
 
 QString describeOneTime(TDateTime due)
 {
+    // The date is written as the texts' language writes one ("14. Dez. 2026").
     return Format(translated(QT_TRANSLATE_NOOP("TAlarmSetting", "At %s on %s")),
-                  {FormatDateTime(TimePattern, due), FormatDateTime(QStringLiteral("dd mmm yyyy"), due)});
+                  {FormatDateTime(clockTimePattern(), due),
+                   FormatDateTime(translated(QT_TRANSLATE_NOOP("TAlarmSetting", "dd mmm yyyy")), due)});
 }
 
 } // namespace
@@ -145,6 +146,6 @@ QString TAlarmSetting::Describe() const
     }
 
     return Format(translated(QT_TRANSLATE_NOOP("TAlarmSetting", "From %s to %s on %s, \"%s\" every %d minutes")),
-                  {FormatDateTime(TimePattern, StartTime), FormatDateTime(TimePattern, EndTime),
+                  {FormatDateTime(clockTimePattern(), StartTime), FormatDateTime(clockTimePattern(), EndTime),
                    dayList, Message, Interval});
 }

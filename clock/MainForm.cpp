@@ -300,9 +300,9 @@ QString TMain_Form::CaptionText(int mode) const
     case 0:
         return programName();
     case 1:
-        return FormatDateTime(QStringLiteral("h:nnam/pm"), DateTime::Time());
+        return FormatDateTime(clockTimePattern(), DateTime::Time());
     case 2:
-        return next ? FormatDateTime(QStringLiteral("h:nnam/pm"), next->dueAt()) : tr("None Due");
+        return next ? FormatDateTime(clockTimePattern(), next->dueAt()) : tr("None Due");
     case 3:
         return next ? remainingText() : tr("No Alarm Due");
     default:
@@ -329,7 +329,7 @@ QString TMain_Form::CaptionTitle(int mode)
 // What the taskbar and the tray tip show while the alarms are paused.
 QString TMain_Form::pausedUntilText() const
 {
-    return tr("Paused until %1").arg(FormatDateTime(QStringLiteral("h:nnam/pm"), pausedUntil()));
+    return tr("Paused until %1").arg(FormatDateTime(clockTimePattern(), pausedUntil()));
 }
 
 QString TMain_Form::remainingText() const

@@ -67,6 +67,19 @@ void prepareBeforeApplication(int argc, char *argv[])
     WindowSystem::chooseDefault(argc, argv);
 }
 
+// The program runs on, but never writes the settings file: it cannot own
+// it, and another program may. Said once on standard error and for as long
+// as it runs in the clock window's title.
+void runWithoutWriting(const QString &settingsPath, const QString &why)
+{
+    TIniFile::holdBackWrites(settingsPath);
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QCoreApplication::translate(
+                                "Startup", "%1 does not save its settings to %2 while it runs: %3.")
+                                .arg(programName(), settingsPath, why)));
+    Application::instance().setTitleNote(QCoreApplication::translate("Startup", "settings not saved"));
+}
+
 // One program per user and settings file: two would each write the file at
 // their end, and the last to end would undo what the user changed in the
 // other. A second start brings the running program forward instead. Gives
@@ -88,7 +101,15 @@ std::optional<int> claimSettingsFile(SingleInstance &singleInstance, const QStri
                                     "Startup", "%1 is already running for %2, but does not answer.")
                                     .arg(programName(), settingsPath)));
         return 1;
+    case SingleInstance::Claim::WithoutLock:
+        runWithoutWriting(settingsPath, QCoreApplication::translate("Startup", "its lock %1 cannot be taken (%2)")
+                                            .arg(singleInstance.lockPath(), singleInstance.lockProblem()));
+        break;
     }
+    // Another program took over a lock file that replaced this one's.
+    QObject::connect(&singleInstance, &SingleInstance::lockLost, qApp, [settingsPath] {
+        runWithoutWriting(settingsPath, QCoreApplication::translate("Startup", "another program took over its lock"));
+    });
     // A save killed just as its new file was to replace the old one leaves
     // that file beside the settings file for good. Only the lock's holder
     // clears such files away: without the lock, another program's save

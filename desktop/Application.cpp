@@ -32,7 +32,7 @@ void Application::setMainWindow(QWidget *window)
     if (m_title.isNull())
         m_title = window->windowTitle();
     else
-        window->setWindowTitle(m_title);
+        window->setWindowTitle(shownTitle());
     trackActiveWindow();
 }
 
@@ -49,8 +49,22 @@ QString Application::title() const
 void Application::setTitle(const QString &title)
 {
     m_title = title;
-    if (m_mainWindow && m_mainWindow->windowTitle() != title)
-        m_mainWindow->setWindowTitle(title);
+    if (m_mainWindow && m_mainWindow->windowTitle() != shownTitle())
+        m_mainWindow->setWindowTitle(shownTitle());
+}
+
+void Application::setTitleNote(const QString &note)
+{
+    m_titleNote = note;
+    setTitle(m_title);
+}
+
+QString Application::shownTitle() const
+{
+    if (m_titleNote.isEmpty())
+        return m_title;
+    return QCoreApplication::translate("Application", "%1 (%2)", "the title, then a note that stays on it")
+        .arg(m_title, m_titleNote);
 }
 
 void Application::setWindowIconMaker(std::function<QIcon()> makeIcon)

@@ -25,6 +25,10 @@ public:
 
     QString title() const;
     void setTitle(const QString &title);
+    // A note shown after every title from now on, in the main window's title
+    // and so on the taskbar: something the user must know for as long as
+    // the program runs. Empty: none.
+    void setTitleNote(const QString &note);
 
     void minimize();
     void restore();
@@ -53,6 +57,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The title as the main window shows it: with the note, if any.
+    QString shownTitle() const;
     Application() = default;
     void trackActiveWindow();
 
@@ -60,6 +66,7 @@ private:
     QPointer<QWidget> m_lastActive;  // the program's most recently active window
     bool m_tracking = false;
     QString m_title;
+    QString m_titleNote;
     bool m_minimized = false;
     std::function<QIcon()> m_makeWindowIcon;
 };

@@ -9,6 +9,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The value of a key in the [Desktop Entry] group, with the string escapes
@@ -87,8 +91,23 @@ QString firstArgument(const QString &exec)
 
 AutostartEntry::AutostartEntry(const QString &name, const QString &program)
     : m_name(name)
-    , m_program(program.isEmpty() ? QCoreApplication::applicationFilePath() : program)
+    , m_program(program.isEmpty() ? runningProgram() : program)
 {
+}
+
+QString AutostartEntry::runningProgram()
+{
+#ifdef Q_OS_LINUX
+    // Qt gives no path at all for a program whose folder's name is not UTF-8
+    // (it finds no file under the name it decoded): the bytes the kernel
+    // names it by are read here, and decoded with the invalid ones marked,
+    // so that the reason an entry cannot name it can be told.
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length > 0 && size_t(length) < sizeof buffer)
+        return QString::fromUtf8(buffer, qsizetype(length));
+#endif
+    return QCoreApplication::applicationFilePath();
 }
 
 QString AutostartEntry::path()
@@ -158,6 +177,9 @@ bool AutostartEntry::isEnabled() const
 
 QString AutostartEntry::whyNoEntryCanStart(const QString &program)
 {
+    // An entry must name the program by its whole path.
+    if (!QDir::isAbsolutePath(program))
+        return tr("The program cannot tell where its own file is, so no entry can name it.");
     // The file system gave bytes that are no UTF-8 text: the name lost them on
     // the way, and a desktop entry, which is UTF-8, cannot hold them.
     if (program.contains(QChar::ReplacementCharacter))

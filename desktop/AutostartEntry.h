@@ -37,6 +37,9 @@ public:
     // quoted and escaped by the desktop-entry rules, so any path works.
     QString text() const;
     static QString execValue(const QString &program);
+    // The running program's file, as an absolute path; bytes of its path that
+    // are not UTF-8 come through as U+FFFD, so whyNoEntryCanStart can tell.
+    static QString runningProgram();
 
 private:
     QString m_name;

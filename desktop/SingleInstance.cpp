@@ -16,10 +16,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMetaClassInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +50,9 @@ constexpr int LongestRequest = 64 + Foreground::LongestActivationToken;
 // handed over.
 constexpr int RequestTimeoutMs = 2000;
 constexpr int RetryIntervalMs = 50;
+// How often an owner whose lock file was replaced tries to take the new one
+// while another program holds it without saying where it listens.
+constexpr int LockRetryIntervalMs = 100;
 
 // What the owner writes into the lock file once it listens, read by a later
 // start that finds the lock taken:
@@ -410,6 +415,15 @@ SingleInstance::Claim SingleInstance::claim(int timeoutMs)
 SingleInstance::Claim SingleInstance::claimAsOwner()
 {
     m_lockHeld = true;
+    // A program may run on the file without this lock: its own lock file
+    // was deleted or replaced a moment ago and it has not taken the new one
+    // yet, or it could take none. It answers on the socket this one would
+    // take over, and stays the one to bring forward; the lock file is left
+    // for it to take.
+    if (askProgramWithoutLock()) {
+        releaseLock();
+        return Claim::HandedOver;
+    }
 #ifdef Q_OS_UNIX
     // What a program killed outright said is no longer true: a start from
     // now on waits until this one has said where it listens.
@@ -456,19 +470,108 @@ SingleInstance::Claim SingleInstance::claimAsOwner()
         warn(tr("Running without a hand-over, a second start cannot bring this program forward: %1.")
                  .arg(unreachable.join(QStringLiteral("; "))));
     }
+    watchLock();
     return Claim::First;
 }
 
 SingleInstance::Claim SingleInstance::claimWithoutLock()
 {
-    // Without the lock only the bus name tells another program apart, and
-    // without a bus nothing can: this one runs. Nobody else can then write
-    // the file either, where the lock could not be made for a read-only
-    // folder.
+    // Nobody can own the file: a program already running on it without the
+    // lock is the one to bring forward. Otherwise this one runs, without
+    // writing the file, and listens, so that the starts after it come to it
+    // rather than run beside it.
+    if (askProgramWithoutLock())
+        return Claim::HandedOver;
+    if (!m_socketPath.isEmpty())
+        listenOnSocket();
     QString ownerOfName;
-    if (registerOnBus(&ownerOfName) == BusRegistration::HeldByThisUser)
+    if (registerOnBus(&ownerOfName) == BusRegistration::HeldByThisUser) {
+        stopListening();
         return askOverBus(ownerOfName) ? Claim::HandedOver : Claim::Unanswered;
-    return Claim::First;
+    }
+    // Where no file can be written beside the settings file, this program
+    // runs as its owner: its saves fail and say so, as every program's
+    // would, and no other program can write the file behind its back.
+    return m_lockFolderUnwritable ? Claim::First : Claim::WithoutLock;
+}
+
+bool SingleInstance::askProgramWithoutLock()
+{
+#ifdef Q_OS_UNIX
+    // A socket left by a program that ended refuses the request.
+    if (!m_socketPath.isEmpty() && isOwnSocket(m_socketPath) && askOverSocket(m_socketPath))
+        return true;
+#endif
+    return askOverBus(ownerOfBusName(m_busName));
+}
+
+void SingleInstance::watchLock()
+{
+    if (m_lockWatch)
+        return;
+    m_lockWatch = new QFileSystemWatcher(this);
+    m_lockWatch->addPath(QFileInfo(m_lockPath).path());
+    connect(m_lockWatch, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::checkLock);
+    m_lockRetry = new QTimer(this);
+    m_lockRetry->setInterval(LockRetryIntervalMs);
+    connect(m_lockRetry, &QTimer::timeout, this, &SingleInstance::checkLock);
+}
+
+// A clean-up of dot-files, or anyone, may delete or replace the lock file
+// while this program owns the settings file: a start would then lock the new
+// file and run beside it as a second writer. So the owner takes the file now
+// at the name as soon as it changes. A start holds a new lock file only for
+// the moment it takes to find this program and hand over; one that goes on
+// holding it and says where it listens owns the file now.
+void SingleInstance::checkLock()
+{
+#ifdef Q_OS_UNIX
+    if (!m_lockHeld || isFileAtLockPath(m_lockFd)) {
+        if (m_lockRetry)
+            m_lockRetry->stop();
+        return;
+    }
+    bool writable = false;
+    const int lockFd = openLockFile(&writable);
+    if (lockFd < 0) {
+        // Nothing at the name can be locked (a folder, a FIFO, a link): the
+        // lock held stays, and every start finds no lock it can take and
+        // comes to this program. Looked at again when the folder changes.
+        if (m_lockRetry)
+            m_lockRetry->stop();
+        return;
+    }
+    int result;
+    do {
+        result = ::flock(lockFd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 && isFileAtLockPath(lockFd)) {
+        ::close(m_lockFd);
+        m_lockFd = lockFd;
+        m_lockWritable = writable;
+        if (m_lockRetry)
+            m_lockRetry->stop();
+        publishHandOver();
+        return;
+    }
+    if (result != 0 && errno == EWOULDBLOCK) {
+        char buffer[LongestHandOver];
+        const ssize_t length = ::pread(lockFd, buffer, sizeof buffer, 0);
+        if (decodeHandOver(QByteArray(buffer, length > 0 ? int(length) : 0)).complete) {
+            ::close(lockFd);
+            if (m_lockRetry)
+                m_lockRetry->stop();
+            stopListening();
+            releaseLock();
+            warn(tr("Another program took over the lock %1 after this one's was replaced.").arg(m_lockPath));
+            Q_EMIT lockLost();
+            return;
+        }
+    }
+    ::close(lockFd);
+    if (m_lockRetry)
+        m_lockRetry->start();
+#endif
 }
 
 void SingleInstance::stopListening()
@@ -501,10 +604,12 @@ void SingleInstance::stopListening()
 SingleInstance::LockState SingleInstance::tryLock()
 {
 #ifdef Q_OS_UNIX
-    const QByteArray path = QFile::encodeName(m_lockPath);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (m_lockFd < 0 && !openLock())
-            return LockState::Unavailable;
+        if (m_lockFd < 0) {
+            m_lockFd = openLockFile(&m_lockWritable);
+            if (m_lockFd < 0)
+                return LockState::Unavailable;
+        }
         int result;
         do {
             result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
@@ -512,25 +617,35 @@ SingleInstance::LockState SingleInstance::tryLock()
         if (result != 0) {
             if (errno == EWOULDBLOCK)
                 return LockState::HeldElsewhere;
-            warn(tr("Cannot lock %1: %2").arg(m_lockPath, errorText(errno)));
+            m_lockProblem = errorText(errno);
             return LockState::Unavailable;
         }
         // The lock counts only if it is on the file that the name still
         // names: a file removed and made anew since it was opened would let
         // another start lock the new one at the same time.
-        struct stat opened = {};
-        struct stat named = {};
-        if (::fstat(m_lockFd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
-            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        if (isFileAtLockPath(m_lockFd))
             return LockState::Taken;
-        }
         releaseLock();
     }
+    m_lockProblem = tr("it is replaced again and again");
 #endif
     return LockState::Unavailable;
 }
 
-bool SingleInstance::openLock()
+bool SingleInstance::isFileAtLockPath(int fd) const
+{
+#ifdef Q_OS_UNIX
+    struct stat opened = {};
+    struct stat named = {};
+    return fd >= 0 && ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(m_lockPath).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+#else
+    Q_UNUSED(fd);
+    return false;
+#endif
+}
+
+int SingleInstance::openLockFile(bool *writable)
 {
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(m_lockPath);
@@ -539,30 +654,35 @@ bool SingleInstance::openLock()
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
     int lockFd = ::open(path.constData(), O_RDWR | O_CREAT | flags, S_IRUSR | S_IWUSR);
     const int openError = errno;
-    m_lockWritable = lockFd >= 0;
+    *writable = lockFd >= 0;
     // A folder that cannot be written to (mounted read-only, say) still
     // holds the lock file an earlier start made, and a file open for
     // reading locks as well; only the hand-over cannot be written into it.
-    if (lockFd < 0 && (openError == EROFS || openError == EACCES))
+    if (lockFd < 0 && (openError == EROFS || openError == EACCES)) {
         lockFd = ::open(path.constData(), O_RDONLY | flags);
+        // No lock file, and none can be made: nothing can be written in the
+        // folder, the settings file neither (a save makes its new file
+        // beside it), so no program can become a second writer.
+        m_lockFolderUnwritable = lockFd < 0 && errno == ENOENT;
+    }
     if (lockFd < 0) {
-        warn(tr("Cannot open the lock %1: %2").arg(m_lockPath, errorText(openError)));
-        return false;
+        m_lockProblem = openError == ELOOP ? tr("it is a link") : errorText(openError);
+        return -1;
     }
     // Another user's file at the name (in a folder others may write to)
     // could be held by them for good, and its contents would be theirs.
     struct stat status = {};
     if (::fstat(lockFd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        warn(tr("Cannot use the lock %1: it is not a file of the user's own").arg(m_lockPath));
+        m_lockProblem = tr("it is not a file of the user's own");
         ::close(lockFd);
-        return false;
+        return -1;
     }
-    if ((status.st_mode & 07777) != (S_IRUSR | S_IWUSR) && m_lockWritable)
+    if ((status.st_mode & 07777) != (S_IRUSR | S_IWUSR) && *writable)
         (void)::fchmod(lockFd, S_IRUSR | S_IWUSR);
-    m_lockFd = lockFd;
-    return true;
+    return lockFd;
 #else
-    return false;
+    Q_UNUSED(writable);
+    return -1;
 #endif
 }
 

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
+class QFileSystemWatcher;
 class QSocketNotifier;
+class QTimer;
 
 // One program per user and settings file. The first program started on a
 // settings file owns it until it ends; a later start asks that program to
@@ -30,9 +32,13 @@ class SingleInstance : public QObject
 
 public:
     enum class Claim {
-        First,       // this program owns the settings file
-        HandedOver,  // another program owns it and was asked to come forward
-        Unanswered,  // another program owns it but could not be reached
+        First,        // this program owns the settings file
+        HandedOver,   // another program owns it and was asked to come forward
+        Unanswered,   // another program owns it but could not be reached
+        WithoutLock,  // nobody can own it (see lockProblem()), and no program
+                      // answered: this one may run, but must never write it.
+                      // Where no lock can be made for a folder that cannot
+                      // be written, the start is First without the lock.
     };
 
     // The settings file whose owner this program wants to be; one that names
@@ -63,6 +69,9 @@ public:
     // A program can be First without it: where the lock cannot be made (a
     // read-only folder) nothing but the bus name tells programs apart.
     bool holdsLock() const { return m_lockHeld; }
+    // Why the lock could not be taken (a folder, a FIFO or a link at its
+    // name, a file that cannot be opened); empty when it could.
+    QString lockProblem() const { return m_lockProblem; }
 
     // Where the running program is found: its name on the session bus, the
     // lock beside the settings file, and the socket in the runtime folder
@@ -79,6 +88,11 @@ Q_SIGNALS:
     // Another start of the program asked this one to come forward, with
     // the activation token it was given (empty where it had none).
     void activationRequested(const QString &activationToken);
+    // The lock file was deleted or replaced while this program owned the
+    // settings file, and another program owns the new one: this program
+    // must no longer write the file. While nobody else holds it, the owner
+    // takes the new lock file at once and owns the file as before.
+    void lockLost();
 
 private:
     enum class LockState { Taken, HeldElsewhere, Unavailable };
@@ -88,8 +102,19 @@ private:
     Claim claimAsOwner();
     Claim claimWithoutLock();
     LockState tryLock();
-    bool openLock();
+    // Opens (or makes) the file at the lock's name; -1, with lockProblem()
+    // saying why, where it is no file of the user's own that can be opened.
+    int openLockFile(bool *writable);
+    // Whether fd is the file now at the lock's name.
+    bool isFileAtLockPath(int fd) const;
     void releaseLock();
+    // A program that runs on the file without owning the lock beside it and
+    // answers where this one would listen: asked to come forward.
+    bool askProgramWithoutLock();
+    // The owner follows its lock: a lock file deleted or replaced is taken
+    // again at once.
+    void watchLock();
+    void checkLock();
     bool listenOnSocket();
     BusRegistration registerOnBus(QString *ownerOfName);
     // The unique name of the connection that owns the well-known name, if
@@ -114,6 +139,13 @@ private:
     int m_lockFd = -1;
     bool m_lockWritable = false;
     bool m_lockHeld = false;
+    QString m_lockProblem;
+    // The lock could not be made because nothing can be written in its
+    // folder (mounted read-only, say).
+    bool m_lockFolderUnwritable = false;
+    QFileSystemWatcher *m_lockWatch = nullptr;
+    // Retries taking a new lock file that another start holds for a moment.
+    QTimer *m_lockRetry = nullptr;
     int m_socketFd = -1;
     QSocketNotifier *m_socketNotifier = nullptr;
     QObject *m_busObject = nullptr;

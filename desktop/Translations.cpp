@@ -1,6 +1,7 @@
 #include "Translations.h"
 
 #include "platform/DataFiles.h"
+#include "platform/DateTimeFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +43,9 @@ QString languageOf(const QTranslator &translator)
 
 namespace Translations {
 
-QString install(QCoreApplication &application, const QStringList &languages, const QStringList &folders)
+namespace {
+
+QString installFirstFound(QCoreApplication &application, const QStringList &languages, const QStringList &folders)
 {
     const QStringList searched = programFolders(folders);
     for (QString language : languages) {
@@ -72,11 +75,23 @@ QString install(QCoreApplication &application, const QStringList &languages, con
     return {};
 }
 
+} // namespace
+
+QString install(QCoreApplication &application, const QStringList &languages, const QStringList &folders)
+{
+    const QString loaded = installFirstFound(application, languages, folders);
+    // The dates in the texts name their months and days in the texts'
+    // language: English where nothing was loaded, whatever the system's.
+    useNamesOf(loaded.isEmpty() ? QLocale(QLocale::English) : QLocale(loaded));
+    return loaded;
+}
+
 void uninstall(QCoreApplication &application)
 {
     for (const auto &translator : installed())
         application.removeTranslator(translator.get());
     installed().clear();
+    useNamesOf(QLocale(QLocale::English));
 }
 
 } // namespace Translations

@@ -24,7 +24,8 @@ inline constexpr const char *FolderName = "translations";
 // asked. The program's files are looked for in the given folders, or where
 // none are given, in the "translations" folder beside the binary and in the
 // installed data folder. Returns the language loaded for the program ("de"),
-// or an empty text when the program stays in English.
+// or an empty text when the program stays in English. The month and day
+// names of dates in the texts follow the language loaded (English when none).
 QString install(QCoreApplication &application,
                 const QStringList &languages = QLocale::system().uiLanguages(),
                 const QStringList &folders = {});

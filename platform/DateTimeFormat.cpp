@@ -1,5 +1,6 @@
 #include "DateTimeFormat.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -307,6 +308,24 @@ QChar firstSeparator(const QString &qt, QChar fallback)
 
 } // namespace
 
+namespace {
+
+void takeNames(FormatSettings &settings, const QLocale &locale)
+{
+    for (int month = 1; month <= 12; ++month) {
+        settings.ShortMonthNames[month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        settings.LongMonthNames[month - 1] = locale.monthName(month, QLocale::LongFormat);
+    }
+    for (int day = 0; day < 7; ++day) {
+        // Qt counts Monday 1 to Sunday 7; ours start with Sunday.
+        const int qtDay = day == 0 ? 7 : day;
+        settings.ShortDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat);
+        settings.LongDayNames[day] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
+}
+
+} // namespace
+
 FormatSettings FormatSettings::fromLocale(const QLocale &locale)
 {
     FormatSettings settings;
@@ -320,17 +339,18 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale)
     settings.ShortTimeFormat = fromQtPattern(shortTime, settings.TimeSeparator, QLatin1Char(':'));
     settings.LongTimeFormat = fromQtPattern(locale.timeFormat(QLocale::LongFormat),
                                             settings.TimeSeparator, QLatin1Char(':'));
-    for (int month = 1; month <= 12; ++month) {
-        settings.ShortMonthNames[month - 1] = locale.monthName(month, QLocale::ShortFormat);
-        settings.LongMonthNames[month - 1] = locale.monthName(month, QLocale::LongFormat);
-    }
-    for (int day = 0; day < 7; ++day) {
-        // Qt counts Monday 1 to Sunday 7; ours start with Sunday.
-        const int qtDay = day == 0 ? 7 : day;
-        settings.ShortDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat);
-        settings.LongDayNames[day] = locale.dayName(qtDay, QLocale::LongFormat);
-    }
+    takeNames(settings, locale);
     return settings;
+}
+
+void useNamesOf(const QLocale &language)
+{
+    takeNames(formatSettings(), language);
+}
+
+QString clockTimePattern()
+{
+    return QCoreApplication::translate("DateTimeFormat", "h:nnam/pm", "the time of day; h, nn and am/pm as in FormatDateTime");
 }
 
 FormatSettings &formatSettings()

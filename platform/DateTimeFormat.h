@@ -40,6 +40,16 @@ FormatSettings &formatSettings();
 // The month and day names stay those of the system's locale.
 void applyProgramDateTimeDefaults();
 
+// Takes the month and day names from the language the program's texts are
+// shown in, so that a translated text never names an English month; the
+// formats and separators stay as they are.
+void useNamesOf(const QLocale &language);
+
+// The time of day as the program's windows name it (the clock window, the
+// alarm list, the line under it): "9:05am" in English; a translation may
+// write it the way its language does ("9:05" in German).
+QString clockTimePattern();
+
 // The text of a date-time value made from a pattern:
 //   h, hh        hour without / with a leading zero; 1..12 when the pattern
 //                holds an am/pm element, else 0..23

@@ -10,9 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <limits>
@@ -299,6 +300,13 @@ bool keptOnDisk(QFileDevice &file)
     Q_UNUSED(file);
     return true;
 #endif
+}
+
+// The files whose writes stay in memory (TIniFile::holdBackWrites).
+QSet<QString> &heldBackPaths()
+{
+    static QSet<QString> paths;
+    return paths;
 }
 
 IniFileTesting::BeforeReplaceHook &beforeReplaceHook()
@@ -1069,8 +1077,9 @@ void IniDocument::failWrite() const
 bool IniDocument::openForWriting(ReplacingFile &file) const
 {
     // What was turned away unread is never written over; the user was told
-    // so, and the writes live on in memory.
-    if (!m_refusal.isEmpty())
+    // so, and the writes live on in memory. So do the writes of a program
+    // that does not own the file.
+    if (!m_refusal.isEmpty() || heldBackPaths().contains(m_path))
         return false;
     if (m_unreadable || m_path.isEmpty())
         failWrite();
@@ -1124,9 +1133,14 @@ QString TIniFile::ResolvePath(const QString &fileName)
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
+void TIniFile::holdBackWrites(const QString &path)
+{
+    heldBackPaths().insert(path);
+}
+
 QString TIniFile::savedPath(const QString &path)
 {
-    // Step by step as QSaveFile follows them, rather than the canonical
+    // Step by step as a save follows them, rather than the canonical
     // path, which is empty for a link to a file that does not exist yet.
     QFileInfo target(path);
     for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)

@@ -117,6 +117,12 @@ public:
     // nothing when no copy could be made.
     static QString keepAside(const QString &path);
 
+    // From now on, for the rest of the run, writes to the file at path (as
+    // ResolvePath gives it) stay in memory and never reach the disk, without
+    // an error: a program that does not own the settings file runs on with
+    // what it read and must not undo another program's saves.
+    static void holdBackWrites(const QString &path);
+
 private:
     QString m_fileName;
     std::shared_ptr<IniDocument> m_document;

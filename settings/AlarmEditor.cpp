@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -460,6 +461,18 @@ void AlarmEditor::saveInto(TAlarmSetting &alarm) const
     alarm.SetDays(days);
 }
 
+void AlarmEditor::keyPressEvent(QKeyEvent *event)
+{
+    // A field that has a use for Escape (a time picker giving back the time
+    // that was there) takes it first and never passes it here.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        Q_EMIT cancelClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AlarmEditor::focusFirstField()
 {
     m_startTime->setFocus(Qt::OtherFocusReason);
@@ -507,7 +520,7 @@ QStringList AlarmEditor::savedAlarmWarnings(const TAlarmSetting &alarm)
     // repeats through the night (the schedule's window runs across
     // midnight); one that ends as it starts never repeats.
     if (alarm.Repeating) {
-        const QString timePattern = QStringLiteral("h:nnam/pm");
+        const QString timePattern = clockTimePattern();
         if (alarm.EndTime < alarm.StartTime) {
             warnings << tr("Ends before it starts: it repeats from %1 through midnight until %2 the next morning")
                             .arg(FormatDateTime(timePattern, alarm.StartTime),

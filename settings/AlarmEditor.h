@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -75,6 +76,11 @@ Q_SIGNALS:
     void saveClicked();
     void revertClicked();
     void cancelClicked();
+
+protected:
+    // Escape on the editor is its Cancel: it goes back to the list rather
+    // than closing the dialog and dropping what was typed.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *createTimingBox();

@@ -1,18 +1,46 @@
 #include "AlarmListBox.h"
 
 #include "alarm/AlarmList.h"
+#include "alarm/AlarmSetting.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QToolTip>
+
+namespace {
+
+// Rows no wider than the list: a row too long for it is cut at the list's
+// edge ("…"), and its tooltip shows it whole, rather than the whole list
+// scrolling sideways for one long message.
+class ListWidthDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ListWidthDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(qMin(size.width(), m_view->viewport()->width()));
+        return size;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 TAlarmListBox::TAlarmListBox(AlarmList &alarms, QWidget *parent)
     : QListWidget(parent)
     , m_alarms(alarms)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new ListWidthDelegate(this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
     // The list keeps its own order; QListWidget's sorting would move an
     // edited item at once.
     setSortingEnabled(false);
@@ -44,7 +72,7 @@ TAlarmListBox::~TAlarmListBox() = default;
 void TAlarmListBox::insertRow(int row)
 {
     QScopedValueRollback<bool> following(m_following, true);
-    auto *item = new QListWidgetItem(m_alarms.textAt(row));
+    auto *item = new QListWidgetItem(shownText(row));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     item->setCheckState(m_alarms.isChecked(row) ? Qt::Checked : Qt::Unchecked);
     insertItem(row, item);
@@ -68,7 +96,19 @@ void TAlarmListBox::showText(int row)
 {
     QScopedValueRollback<bool> following(m_following, true);
     if (QListWidgetItem *listItem = item(row))
-        listItem->setText(m_alarms.textAt(row));
+        listItem->setText(shownText(row));
+}
+
+QString TAlarmListBox::shownText(int row) const
+{
+    const QString text = m_alarms.textAt(row);
+    const TAlarmSetting *alarm = m_alarms.alarmAt(row);
+    // A repeating alarm's text names its message already.
+    if (!alarm || alarm->Repeating || alarm->Message.trimmed().isEmpty())
+        return text;
+    // One line, however the message came into the settings file.
+    const QString message = alarm->Message.simplified();
+    return tr("%1, \"%2\"", "an alarm's time, then its message").arg(text, message);
 }
 
 void TAlarmListBox::itemCheckChanged(QListWidgetItem *changed)
@@ -107,6 +147,11 @@ void TAlarmListBox::selectRow(int row)
 
 void TAlarmListBox::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Undo)) {
+        Q_EMIT undoRequested();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         Q_EMIT editRequested();

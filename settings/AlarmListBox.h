@@ -9,6 +9,9 @@ class TAlarmSetting;
 // row of the alarm list, in its order, with its text and check mark. The
 // items follow every change of the list, and a check mark the user sets or
 // clears goes back into it.
+//
+// An alarm that fires once a day shows its message after its text, which
+// names only its time: two such alarms would otherwise look alike.
 class TAlarmListBox final : public QListWidget
 {
     Q_OBJECT
@@ -33,6 +36,8 @@ Q_SIGNALS:
     void editRequested();
     // The user set or cleared an item's check mark.
     void checkToggledByUser(int row);
+    // The user pressed the desktop's Undo keys (Ctrl+Z) on the list.
+    void undoRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -46,6 +51,8 @@ private:
     void removeRow(int row);
     void showCheck(int row);
     void showText(int row);
+    // The row's text, and the message of an alarm that fires once a day.
+    QString shownText(int row) const;
     void itemCheckChanged(QListWidgetItem *item);
     bool showsWhole(QListWidgetItem *item);
 

@@ -33,27 +33,19 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
     return button;
 }
 
-// A label as wide as the longest text it shows. The width is measured when
-// the dialog is laid out, in the font the label has then (the dialog's stored
-// font is set after the page is made), and not before: a dialog that stays
-// closed all day never loads its font.
-class WidestTextLabel : public QLabel
+// The line under the list: a line of its own, as wide as the list, so that
+// the longest time it names (snoozed, in any language) fits whole beside
+// nothing. Empty, it keeps its height, and the list does not jump.
+class StatusLineLabel : public QLabel
 {
 public:
-    WidestTextLabel(QString widestText, QWidget *parent)
-        : QLabel(parent), m_widestText(std::move(widestText))
-    {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    }
+    using QLabel::QLabel;
 
     QSize sizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(m_widestText) + 8, QLabel::sizeHint().height()};
+        return {QLabel::sizeHint().width(), qMax(QLabel::sizeHint().height(), fontMetrics().height())};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    QString m_widestText;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 };
 
 QCheckBox *makeCheckBox(const QString &name, const QString &text, QWidget *parent)
@@ -65,11 +57,26 @@ QCheckBox *makeCheckBox(const QString &name, const QString &text, QWidget *paren
     return check;
 }
 
-// The words between the quoted parts of the pattern are shown as they stand,
-// so the pattern is translated as a whole.
+// The time in the clock window's own pattern, so that the two always read
+// alike, in every language.
 QString nextAtText(TDateTime due)
 {
-    return FormatDateTime(AlarmListPage::tr("h:nnam/pm\" on \"dd mmm"), due);
+    return AlarmListPage::tr("%1 on %2", "the time an alarm is due, then its day")
+        .arg(FormatDateTime(clockTimePattern(), due),
+             FormatDateTime(AlarmListPage::tr("dd mmm", "the day an alarm is due"), due));
+}
+
+// When the alarm fires next: for a checked alarm the firing the clock window
+// counts down to, snoozed or regular, also one that is due and waits its
+// turn; an unchecked alarm is not moved on as it falls due, and names the
+// firing it would have next, as its row does, never one that has passed.
+TDateTime shownDue(const TAlarmSetting &alarm, bool checked)
+{
+    const TDateTime due = alarm.dueAt();
+    const TDateTime now = DateTime::Now();
+    if (checked || due >= now)
+        return due;
+    return alarm.NextDueAsOf(now);
 }
 
 // A snoozed alarm shows its snoozed firing, marked as such: that is when it
@@ -116,7 +123,7 @@ QWidget *AlarmListPage::createAlarmsBox(AlarmList &alarms)
     connect(m_alarmList, &TAlarmListBox::editRequested, this, &AlarmListPage::editRequested);
     connect(m_alarmList, &TAlarmListBox::checkToggledByUser, this, &AlarmListPage::alarmCheckToggled);
 
-    m_nextAtLabel = new WidestTextLabel(snoozedText(tr("12:00pm on 30 Dec", "the widest time it is due")), alarmsBox);
+    m_nextAtLabel = new StatusLineLabel(alarmsBox);
     m_nextAtLabel->setObjectName(QStringLiteral("LB_NextAt"));
 
     auto *addButton = makeButton(QStringLiteral("BT_Add"), tr("&Add"), alarmsBox);
@@ -124,19 +131,27 @@ QWidget *AlarmListPage::createAlarmsBox(AlarmList &alarms)
     m_removeButton = makeButton(QStringLiteral("BT_Remove"), tr("&Remove"), alarmsBox);
     auto *testButton = makeButton(QStringLiteral("BT_Test"), tr("&Test"), alarmsBox);
     m_removeButton->setEnabled(false);
+    // Remove asks nothing: Undo puts the alarm back, until the dialog closes.
+    m_undoButton = makeButton(QStringLiteral("BT_Undo"), tr("&Undo"), alarmsBox);
+    m_undoButton->setToolTip(tr("Puts back the alarm removed last (Ctrl+Z)"));
+    m_undoButton->hide();
     connect(addButton, &QPushButton::clicked, this, &AlarmListPage::addClicked);
     connect(editButton, &QPushButton::clicked, this, &AlarmListPage::editRequested);
     connect(m_removeButton, &QPushButton::clicked, this, &AlarmListPage::removeClicked);
     connect(testButton, &QPushButton::clicked, this, &AlarmListPage::testClicked);
+    connect(m_undoButton, &QPushButton::clicked, this, &AlarmListPage::undoRequested);
+    connect(m_alarmList, &TAlarmListBox::undoRequested, this, &AlarmListPage::undoRequested);
 
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(m_nextAtLabel);
+    buttonRow->addWidget(m_undoButton);
     buttonRow->addStretch(1);
     for (QPushButton *button : {addButton, editButton, m_removeButton, testButton})
         buttonRow->addWidget(button);
     auto *alarmsLayout = new QVBoxLayout(alarmsBox);
     alarmsLayout->setContentsMargins(6, 4, 6, 6);
+    alarmsLayout->setSpacing(2);
     alarmsLayout->addWidget(m_alarmList, 1);
+    alarmsLayout->addWidget(m_nextAtLabel);
     alarmsLayout->addLayout(buttonRow);
     return alarmsBox;
 }
@@ -367,30 +382,31 @@ void AlarmListPage::startAtLoginClicked(bool start)
 
 void AlarmListPage::showSelectedAlarm()
 {
+    showSelectedAlarmDue();
+    m_removeButton->setEnabled(m_alarmList->selectedRow() >= 0);
+}
+
+void AlarmListPage::showSelectedAlarmDue()
+{
     const int row = m_alarmList->selectedRow();
-    if (row < 0) {
+    const TAlarmSetting *alarm = m_alarmList->alarmAt(row);
+    if (!alarm) {
         m_nextAtLabel->clear();
-        m_removeButton->setEnabled(false);
         return;
     }
-    const TAlarmSetting *alarm = m_alarmList->alarmAt(row);
-    const QString nextAt = nextAtText(alarm->dueAt());
+    const bool checked = m_alarmList->alarms().isChecked(row);
+    const QString nextAt = nextAtText(shownDue(*alarm, checked));
     m_nextAtLabel->setText(alarm->isSnoozedFiringNext() ? snoozedText(nextAt) : nextAt);
-    m_removeButton->setEnabled(true);
+}
+
+void AlarmListPage::offerUndo(bool offered)
+{
+    m_undoButton->setVisible(offered);
 }
 
 void AlarmListPage::followAlarmInFront()
 {
     m_agressiveCheck->setEnabled(m_alarmInFrontCheck->isChecked());
-}
-
-void AlarmListPage::removeSelectedAlarm()
-{
-    const int row = m_alarmList->selectedRow();
-    if (row < 0)
-        return;
-    m_alarmList->alarms().remove(row);
-    deselect();
 }
 
 void AlarmListPage::deselect()

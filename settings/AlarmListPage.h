@@ -39,14 +39,19 @@ public:
     // Shows when the selected alarm is due and lets it be removed; with no
     // selection nothing is shown and Remove is disabled.
     void showSelectedAlarm();
+    // Shows when the selected alarm is due, as the clock window counts to
+    // it, and leaves Remove as it is: after every change of the alarms and
+    // at every tick of the clock while the dialog is shown.
+    void showSelectedAlarmDue();
+    // Undo is offered from the first Remove until the dialog closes, while
+    // there is a removed alarm to put back.
+    void offerUndo(bool offered);
     // "Agressive" can be changed only while "Alarm In Front" is checked.
     void followAlarmInFront();
     // Whether the desktop tells how long the user has been away: where it
     // does not, the option to skip reminders while away is disabled and its
     // tooltip says why.
     void setSkipWhenAwayAvailable(bool available);
-    // Deletes the selected alarm, if any, and leaves nothing selected.
-    void removeSelectedAlarm();
     // Selects nothing, as the program does: Remove is disabled.
     void deselect();
 
@@ -57,6 +62,8 @@ Q_SIGNALS:
     // Edit, a double click on the list, or Enter on it.
     void editRequested();
     void removeClicked();
+    // Undo, or Ctrl+Z on the list.
+    void undoRequested();
     void testClicked();
     void alarmInFrontToggled();
     // The user set or cleared an alarm's check mark.
@@ -85,6 +92,7 @@ private:
     TAlarmListBox *m_alarmList = nullptr;
     QLabel *m_nextAtLabel = nullptr;
     QPushButton *m_removeButton = nullptr;
+    QPushButton *m_undoButton = nullptr;
 
     TRadioGroup *m_taskbarCaptionGroup = nullptr;
     TRadioGroup *m_windowCaptionGroup = nullptr;

@@ -48,10 +48,14 @@ TSettings::TSettings(TKwIniPrefSource *prefSource, QWidget *parent)
     connect(m_listPage, &AlarmListPage::addClicked, this, guarded(&TSettings::BT_AddClick));
     connect(m_listPage, &AlarmListPage::editRequested, this, guarded(&TSettings::BT_EditClick));
     connect(m_listPage, &AlarmListPage::removeClicked, this, guarded(&TSettings::BT_RemoveClick));
+    connect(m_listPage, &AlarmListPage::undoRequested, this, guarded(&TSettings::BT_UndoClick));
     connect(m_listPage, &AlarmListPage::testClicked, this, guarded(&TSettings::BT_TestClick));
     connect(m_listPage, &AlarmListPage::alarmInFrontToggled, this,
             guarded(&TSettings::CB_AlarmInFrontClick));
     connect(m_listPage, &AlarmListPage::alarmCheckToggled, this, &TSettings::changedByUser);
+    // An unchecked alarm names the firing it would have; a checked one the
+    // one the clock counts to.
+    connect(&m_alarms, &AlarmList::checkChanged, m_listPage, &AlarmListPage::showSelectedAlarmDue);
 
     // The note of the alarm being added must never outlive its record.
     connect(&m_alarms, &AlarmList::rowAboutToBeRemoved, this, [this](int row) {
@@ -218,8 +222,12 @@ void TSettings::hideEvent(QHideEvent *event)
     // Closing the dialog while a new alarm is being added abandons it, as
     // Cancel does. A window manager that hides the dialog with the clock
     // window (the hide then comes from outside) closes nothing.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         discardNewAlarm();
+        // What was removed is gone for good once the dialog closes.
+        m_removed.clear();
+        m_listPage->offerUndo(false);
+    }
     TForm::hideEvent(event);
 }
 
@@ -248,7 +256,7 @@ void TSettings::showRescheduled(const TAlarmSetting *alarm)
 {
     const int row = alarmList().selectedRow();
     if (row >= 0 && alarmAt(row) == alarm)
-        m_listPage->showSelectedAlarm();
+        m_listPage->showSelectedAlarmDue();
 }
 
 void TSettings::showListPage()
@@ -264,9 +272,12 @@ void TSettings::FindNextAlarm()
 {
     m_engine.FindNextAlarm();
     // The clock asks every second: an open list never goes on naming a
-    // firing that has passed.
-    if (isVisible())
+    // firing that has passed, and the line under it says what the clock
+    // window says, after every change too.
+    if (isVisible()) {
         m_alarms.renewPastTexts(DateTime::Now());
+        m_listPage->showSelectedAlarmDue();
+    }
 }
 
 TAlarmListBox &TSettings::alarmList() const
@@ -339,11 +350,31 @@ void TSettings::openEditor(TAlarmSetting &alarm)
 
 void TSettings::BT_RemoveClick()
 {
-    const bool removing = alarmList().selectedRow() >= 0;
-    m_listPage->removeSelectedAlarm();
+    const int row = alarmList().selectedRow();
+    if (row >= 0) {
+        m_removed.push_back(m_alarms.take(row));
+        m_listPage->deselect();
+        m_listPage->offerUndo(true);
+    }
     FindNextAlarm();
-    if (removing)
+    if (row >= 0)
         Q_EMIT changedByUser();
+}
+
+// Puts back the alarm removed last, with its place, check mark and schedule,
+// and selects it.
+void TSettings::BT_UndoClick()
+{
+    if (m_removed.empty())
+        return;
+    AlarmList::TakenRow taken = std::move(m_removed.back());
+    m_removed.pop_back();
+    const int row = m_alarms.putBack(std::move(taken));
+    alarmList().selectRow(row);
+    m_listPage->showSelectedAlarm();
+    m_listPage->offerUndo(!m_removed.empty());
+    FindNextAlarm();
+    Q_EMIT changedByUser();
 }
 
 void TSettings::BT_TestClick()

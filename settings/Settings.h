@@ -113,6 +113,7 @@ public Q_SLOTS:
     void BT_AddClick();
     void BT_EditClick();
     void BT_RemoveClick();
+    void BT_UndoClick();
     void BT_TestClick();
     void CB_AlarmInFrontClick();
 
@@ -192,6 +193,9 @@ private:
     AlarmList m_alarms;
     AlarmOptions m_options;
     AlarmEngine m_engine;
+    // The alarms Remove took out, the last one last, for Undo to put back
+    // until the dialog closes.
+    std::vector<AlarmList::TakenRow> m_removed;
     // The alarm Add put into the list, until it is saved or cancelled.
     TAlarmSetting *m_newAlarm = nullptr;
     // The alarm the editor is open on. Save writes into it, never into

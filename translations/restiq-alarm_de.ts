@@ -195,17 +195,8 @@
 <context>
     <name>AlarmListPage</name>
     <message>
-        <source>h:nnam/pm&quot; on &quot;dd mmm</source>
-        <translation>h:nnam/pm&quot;, &quot;d. mmm</translation>
-    </message>
-    <message>
         <source>Alarms</source>
         <translation>Alarme</translation>
-    </message>
-    <message>
-        <source>12:00pm on 30 Dec</source>
-        <comment>the widest time it is due</comment>
-        <translation>12:00pm, 30. Dez.</translation>
     </message>
     <message>
         <source>Settings</source>
@@ -320,6 +311,32 @@
         <source>Minutes away before break reminders are skipped</source>
         <translation>Minuten Abwesenheit, nach denen Pausenerinnerungen ausgelassen werden</translation>
     </message>
+    <message>
+        <source>%1 on %2</source>
+        <comment>the time an alarm is due, then its day</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>dd mmm</source>
+        <comment>the day an alarm is due</comment>
+        <translation>d. mmm</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>Rückgän&amp;gig</translation>
+    </message>
+    <message>
+        <source>Puts back the alarm removed last (Ctrl+Z)</source>
+        <translation>Stellt den zuletzt entfernten Alarm wieder her (Strg+Z)</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>the title, then a note that stays on it</comment>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>AutostartEntry</name>
@@ -338,6 +355,10 @@
     <message>
         <source>Its path holds a percent sign (%), which desktops cannot start from a session entry. Move the program to a folder with another name.</source>
         <translation>Sein Pfad enthält ein Prozentzeichen (%), mit dem Desktops es nicht aus einem Sitzungseintrag starten können. Verschieben Sie das Programm in einen Ordner mit einem anderen Namen.</translation>
+    </message>
+    <message>
+        <source>The program cannot tell where its own file is, so no entry can name it.</source>
+        <translation>Das Programm kann nicht feststellen, wo seine eigene Datei liegt, daher kann kein Eintrag es nennen.</translation>
     </message>
 </context>
 <context>
@@ -365,6 +386,14 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
 </source>
         <translation>%1: Die Programmdatei enthält keine Versionsangaben.
 </translation>
+    </message>
+</context>
+<context>
+    <name>DateTimeFormat</name>
+    <message>
+        <source>h:nnam/pm</source>
+        <comment>the time of day; h, nn and am/pm as in FormatDateTime</comment>
+        <translation>h:nn</translation>
     </message>
 </context>
 <context>
@@ -457,14 +486,6 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
 <context>
     <name>SingleInstance</name>
     <message>
-        <source>Cannot open the lock %1: %2</source>
-        <translation>Die Sperre %1 kann nicht geöffnet werden: %2</translation>
-    </message>
-    <message>
-        <source>Cannot lock %1: %2</source>
-        <translation>%1 kann nicht gesperrt werden: %2</translation>
-    </message>
-    <message>
         <source>Cannot listen on %1: %2</source>
         <translation>Auf %1 kann nicht gewartet werden: %2</translation>
     </message>
@@ -509,8 +530,20 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <translation>Läuft ohne Übergabe, ein zweiter Start kann dieses Programm nicht nach vorn holen: %1.</translation>
     </message>
     <message>
-        <source>Cannot use the lock %1: it is not a file of the user&apos;s own</source>
-        <translation>Die Sperre %1 kann nicht verwendet werden: Sie ist keine eigene Datei des Benutzers</translation>
+        <source>Another program took over the lock %1 after this one&apos;s was replaced.</source>
+        <translation>Ein anderes Programm hat die Sperre %1 übernommen, nachdem die dieses Programms ersetzt wurde.</translation>
+    </message>
+    <message>
+        <source>it is replaced again and again</source>
+        <translation>sie wird immer wieder ersetzt</translation>
+    </message>
+    <message>
+        <source>it is a link</source>
+        <translation>sie ist ein Link</translation>
+    </message>
+    <message>
+        <source>it is not a file of the user&apos;s own</source>
+        <translation>sie ist keine eigene Datei des Benutzers</translation>
     </message>
 </context>
 <context>
@@ -581,6 +614,30 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>%1 is already running for %2, but does not answer.</source>
         <translation>%1 läuft bereits für %2, antwortet aber nicht.</translation>
     </message>
+    <message>
+        <source>%1 does not save its settings to %2 while it runs: %3.</source>
+        <translation>%1 speichert seine Einstellungen nicht in %2, solange es läuft: %3.</translation>
+    </message>
+    <message>
+        <source>settings not saved</source>
+        <translation>Einstellungen werden nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>its lock %1 cannot be taken (%2)</source>
+        <translation>seine Sperre %1 kann nicht gesetzt werden (%2)</translation>
+    </message>
+    <message>
+        <source>another program took over its lock</source>
+        <translation>ein anderes Programm hat seine Sperre übernommen</translation>
+    </message>
+</context>
+<context>
+    <name>TAlarmListBox</name>
+    <message>
+        <source>%1, &quot;%2&quot;</source>
+        <comment>an alarm&apos;s time, then its message</comment>
+        <translation>%1, &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>TAlarmSetting</name>
@@ -623,6 +680,10 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
     <message>
         <source>From %s to %s on %s, &quot;%s&quot; every %d minutes</source>
         <translation>Von %s bis %s an %s, &quot;%s&quot; alle %d Minuten</translation>
+    </message>
+    <message>
+        <source>dd mmm yyyy</source>
+        <translation>d. mmm yyyy</translation>
     </message>
 </context>
 <context>

@@ -166,6 +166,7 @@ void TestAlarmEngine::tick()
 //   idle 9           the user's last input was 9 minutes ago; "idle none": the
 //                    desktop does not say
 //   test A           the dialog's Test
+//   fired A B, fired -  what has fired so far (- for nothing)
 void TestAlarmEngine::run(const QStringList &step)
 {
     const QString &verb = step[0];
@@ -217,6 +218,9 @@ void TestAlarmEngine::run(const QStringList &step)
     } else if (verb == QLatin1String("idle")) {
         m_idleTime.setAvailable(step[1] != QLatin1String("none"));
         m_idleTime.inputMinutesAgo(step[1].toInt());
+    } else if (verb == QLatin1String("fired")) {
+        QCOMPARE(m_fired.isEmpty() ? QStringLiteral("-") : m_fired.join(QLatin1Char(' ')),
+                 step.mid(1).join(QLatin1Char(' ')));
     } else if (verb == QLatin1String("test")) {
         m_engine->testAlarm(named(step[1]));
     } else {
@@ -251,14 +255,22 @@ void TestAlarmEngine::firings_data()
     QTest::newRow("due while the program starts: fires at the first tick")
         << "9:59:58" << QStringList{"A once 10:00", "B every 15 from 8 to 17"}
         << QStringList{"wait 10:00:03", "run 10:00:05", "close", "run 10:01"} << "A";
-    QTest::newRow("a pause stays silent: what falls due moves on")
-        << "9:55" << QStringList{"A once 10:00", "B every 5 all day"}
-        << QStringList{"pause 60", "run 10:20"} << "";
-    QTest::newRow("a pause begun while firings wait silences them too")
+    QTest::newRow("a pause moves break reminders on silently")
+        << "9:55" << QStringList{"B every 5 all day"} << QStringList{"pause 60", "run 10:54:50"} << "";
+    QTest::newRow("a fixed-time alarm due during a pause fires when it ends")
+        << "12:29" << QStringList{"Lunch once 12:30", "Eyes every 20 all day"}
+        << QStringList{"pause 60", "run 13:28:59", "fired -", "run 13:29:02", "fired Lunch", "close", "run 13:30", "close", "run 13:31"}
+        << "Lunch Eyes";
+    QTest::newRow("a fixed-time alarm due during a pause fires when it is resumed")
+        << "12:29" << QStringList{"Lunch once 12:30"}
+        << QStringList{"pause 60", "run 12:45", "fired -", "resume", "run 12:45:02", "close", "run 12:46"} << "Lunch";
+    QTest::newRow("a pause begun while firings wait: a fixed-time alarm waits on for its end")
         << "9:59" << QStringList{"A once 10:00", "B once 10:00"}
-        << QStringList{"run 10:00:02", "pause 60", "close", "run 10:01"} << "A";
+        << QStringList{"run 10:00:02", "pause 60", "close", "run 11:00:01", "fired A", "run 11:00:04", "close",
+                       "run 11:01"}
+        << "A B";
     QTest::newRow("after a pause the alarms fire again")
-        << "9:59" << QStringList{"A once 10:00", "B once 11:30"}
+        << "10:29" << QStringList{"B once 11:30"}
         << QStringList{"pause 60", "run 11:30:02", "close", "run 11:31"} << "B";
     QTest::newRow("snoozed: it comes back once, after the minutes")
         << "9:59" << QStringList{"A once 10:00"}
@@ -514,16 +526,17 @@ void TestAlarmEngine::holdsAndSkips_data()
         << QStringList{"run 10:00:02", "hold fullscreen", "wait 10:01", "close", "run 10:01:05", "held fullscreen",
                        "release fullscreen", "run 10:01:07", "close", "run 10:02"}
         << "A B";
-    QTest::newRow("a hold released during a pause: what waited moves on silently")
+    QTest::newRow("a hold released during a pause: the reminder that waited moves on, the fixed-time alarm waits on")
         << "9:59" << QStringList{"A once 10:00", "B every 5 all day"}
         << QStringList{"hold fullscreen", "run 10:00:02", "held fullscreen", "pause 60", "release fullscreen",
-                       "run 10:30", "held none"}
-        << "";
-    QTest::newRow("a pause that ends while held: what fell due after it waits for the hold")
+                       "run 10:30", "held none", "fired -", "run 11:00:03", "fired A", "close", "run 11:06", "close",
+                       "run 11:07"}
+        << "A B";
+    QTest::newRow("a pause that ends while held: what fell due during and after it waits for the hold")
         << "9:59" << QStringList{"A once 10:30", "B once 11:30"}
-        << QStringList{"pause 60", "hold dnd", "run 11:31", "held dnd", "release dnd", "run 11:31:02", "close",
-                       "run 11:32"}
-        << "B";
+        << QStringList{"pause 60", "hold dnd", "run 11:31", "held dnd", "fired -", "release dnd", "run 11:31:02",
+                       "close", "run 11:31:05", "close", "run 11:32"}
+        << "A B";
     QTest::newRow("the dialog's Test is never held")
         << "9:59" << QStringList{"B once 10:00", "A once 12:00"}
         << QStringList{"hold fullscreen", "run 10:00:30", "held fullscreen", "test A", "run 10:00:32", "close",

@@ -11,7 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestAutostartEntry : public QObject
 {
@@ -29,6 +34,7 @@ private Q_SLOTS:
     void desktopsStartTheEntryFromAwkwardPaths();
     void pathsNoEntryCanStartAreRefused_data();
     void pathsNoEntryCanStartAreRefused();
+    void aProgramInAFolderNamedInNoUtf8IsRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_config;
@@ -188,6 +194,7 @@ void TestAutostartEntry::pathsNoEntryCanStartAreRefused_data()
     QTest::newRow("percent sign") << "/opt/100% sure/restiq-alarm" << "percent sign";
     // How a folder name of bytes that are not UTF-8 comes through.
     QTest::newRow("not UTF-8") << QStringLiteral("/opt/caf\ufffd/restiq-alarm") << "UTF-8";
+    QTest::newRow("a relative path") << QStringLiteral("restiq-alarm") << "own file";
 }
 
 void TestAutostartEntry::pathsNoEntryCanStartAreRefused()
@@ -205,5 +212,67 @@ void TestAutostartEntry::pathsNoEntryCanStartAreRefused()
     QVERIFY(!entry.isEnabled());
 }
 
-QTEST_GUILESS_MAIN(TestAutostartEntry)
+namespace {
+
+// Makes this test program the program whose entry is asked for: it writes
+// its entry, as "Start at login" does, and says what happened.
+const char ChildVariable[] = "TST_AUTOSTART_ENTRY_CHILD";
+
+int runChild()
+{
+    try {
+        AutostartEntry(QStringLiteral("Restiq Alarm")).setEnabled(true);
+        std::printf("written\n");
+    } catch (const Exception &error) {
+        std::printf("refused: %s\n", qPrintable(error.Message().simplified()));
+    }
+    return 0;
+}
+
+} // namespace
+
+// Run from a folder whose name holds bytes that are not UTF-8, the program
+// finds its own file all the same and refuses with the reason, writing
+// nothing, rather than writing an entry that starts nothing.
+void TestAutostartEntry::aProgramInAFolderNamedInNoUtf8IsRefused()
+{
+    // Made byte by byte: a QString would carry no such name.
+    const QByteArray folder = QFile::encodeName(m_config->path()) + "/caf\xe9";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray copy = folder + "/restiq-alarm";
+    QFile source(QCoreApplication::applicationFilePath());
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray binary = source.readAll();
+    const int target = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL, 0755);
+    QVERIFY(target >= 0);
+    QCOMPARE(::write(target, binary.constData(), size_t(binary.size())), ssize_t(binary.size()));
+    ::close(target);
+    // Started through a link with a name QProcess can pass; the program's
+    // own file is the one in the folder.
+    const QString link = m_config->filePath(QStringLiteral("link"));
+    QCOMPARE(::symlink(copy.constData(), QFile::encodeName(link).constData()), 0);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(link, {});
+    QVERIFY(child.waitForFinished(20000));
+    const QByteArray said = child.readAllStandardOutput().trimmed();
+    QVERIFY2(said.startsWith("refused:") && said.contains("UTF-8"), said.constData());
+    QVERIFY(!QFile::exists(AutostartEntry::path()));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(ChildVariable)) {
+        QCoreApplication app(argc, argv);
+        return runChild();
+    }
+    QCoreApplication app(argc, argv);
+    TestAutostartEntry test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_autostartentry.moc"

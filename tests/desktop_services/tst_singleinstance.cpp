@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,10 +52,14 @@ int runChild(const QString &settingsPath)
     QObject::connect(&instance, &SingleInstance::activationRequested, &app, [&](const QString &token) {
         say(token.isEmpty() ? "activated" : qPrintable(QStringLiteral("activated ") + token));
     });
+    QObject::connect(&instance, &SingleInstance::lockLost, &app, [&] { say("lock lost"); });
     switch (instance.claim()) {
     case SingleInstance::Claim::First:
         say("first");
         // Runs, as the program does, until it is stopped.
+        return app.exec();
+    case SingleInstance::Claim::WithoutLock:
+        say("without lock");
         return app.exec();
     case SingleInstance::Claim::HandedOver:
         say("handed-over");
@@ -570,7 +575,8 @@ private Q_SLOTS:
     }
 
     // A link at the lock's name is never followed: nothing is made, locked
-    // or changed where it leads, and the program runs without the lock.
+    // or changed where it leads, and the program runs without the lock (and
+    // without writing the settings file).
     void lockNeverThroughALink_data()
     {
         QTest::addColumn<bool>("targetExists");
@@ -591,7 +597,7 @@ private Q_SLOTS:
         SingleInstance instance(settingsPath());
         QVERIFY(QFile::link(target, instance.lockPath()));
 
-        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QCOMPARE(instance.claim(), SingleInstance::Claim::WithoutLock);
         QVERIFY(!instance.holdsLock());
         QCOMPARE(QFileInfo::exists(target), targetExists);
         if (targetExists) {
@@ -603,6 +609,157 @@ private Q_SLOTS:
             QCOMPARE(status.st_mode & 07777, mode_t(0644));
             QCOMPARE(::flock(file.handle(), LOCK_EX | LOCK_NB), 0);
         }
+    }
+
+    // Something that cannot be locked at the lock's name: the first start
+    // runs without the lock (and writes nothing), every later start hands
+    // over to it rather than run beside it.
+    void aLockThatCannotBeTakenLetsOneProgramRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("withBus");
+        for (const char *kind : {"folder", "fifo", "link", "unreadable", "another user's"}) {
+            QTest::addRow("%s, no session bus", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, session bus", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void aLockThatCannotBeTakenLetsOneProgramRun()
+    {
+        QFETCH(QString, kind);
+        const auto bus = startBusIfAsked();
+        QFETCH(bool, withBus);
+        if (withBus && !bus)
+            QSKIP("dbus-daemon cannot be started here");
+        const SingleInstance names(settingsPath());
+        const QByteArray lock = QFile::encodeName(names.lockPath());
+        if (kind == QLatin1String("folder")) {
+            QCOMPARE(::mkdir(lock.constData(), 0700), 0);
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(lock.constData(), 0600), 0);
+        } else if (kind == QLatin1String("link")) {
+            QCOMPARE(::symlink("elsewhere", lock.constData()), 0);
+        } else {
+            QFile file(names.lockPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            if (kind == QLatin1String("unreadable")) {
+                if (::geteuid() == 0)
+                    QSKIP("root reads every file");
+                QCOMPARE(::chmod(lock.constData(), 0), 0);
+            } else {
+                if (::geteuid() != 0)
+                    QSKIP("only root can give a file to another user");
+                QCOMPARE(::chown(lock.constData(), OtherUid, OtherUid), 0);
+            }
+        }
+
+        QProcess *first = startChild(settingsPath());
+        QCOMPARE(nextLine(first), QByteArray("without lock"));
+        for (int start = 0; start < 2; ++start) {
+            SingleInstance later(settingsPath());
+            QCOMPARE(later.claim(2000), SingleInstance::Claim::HandedOver);
+            QCOMPARE(nextLine(first), QByteArray("activated"));
+        }
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // The lock file deleted, replaced or spoiled while the owner runs (a
+    // clean-up of dot-files, or anyone): the owner takes the file at the
+    // name again, or keeps its own where nothing can be locked there, and a
+    // later start always hands over to it.
+    void theOwnerKeepsTheFileWhateverHappensToItsLock_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("withBus");
+        for (const char *change : {"deleted", "replaced", "renamed away", "a folder", "a link"}) {
+            QTest::addRow("%s, no session bus", change) << QString::fromLatin1(change) << false;
+            QTest::addRow("%s, session bus", change) << QString::fromLatin1(change) << true;
+        }
+    }
+    void theOwnerKeepsTheFileWhateverHappensToItsLock()
+    {
+        QFETCH(QString, change);
+        const auto bus = startBusIfAsked();
+        QFETCH(bool, withBus);
+        if (withBus && !bus)
+            QSKIP("dbus-daemon cannot be started here");
+        QProcess *owner = startChild(settingsPath());
+        QCOMPARE(nextLine(owner), QByteArray("first"));
+        const QString lockPath = SingleInstance(settingsPath()).lockPath();
+        const QByteArray lock = QFile::encodeName(lockPath);
+        const auto lockedByAnother = [&lock] {
+            const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (fd >= 0)
+                ::close(fd);
+            return locked;
+        };
+        QVERIFY(lockedByAnother());
+
+        if (change == QLatin1String("deleted")) {
+            QCOMPARE(::unlink(lock.constData()), 0);
+        } else if (change == QLatin1String("replaced")) {
+            QFile replacement(lockPath + QStringLiteral(".tmp"));
+            QVERIFY(replacement.open(QIODevice::WriteOnly));
+            replacement.close();
+            QCOMPARE(::rename(QFile::encodeName(replacement.fileName()).constData(), lock.constData()), 0);
+        } else if (change == QLatin1String("renamed away")) {
+            QCOMPARE(::rename(lock.constData(), (lock + ".old").constData()), 0);
+        } else {
+            // The owner would take a new file at the name before the folder
+            // or the link is there: it is kept from running meanwhile.
+            QCOMPARE(::kill(pid_t(owner->processId()), SIGSTOP), 0);
+            QCOMPARE(::unlink(lock.constData()), 0);
+            if (change == QLatin1String("a folder"))
+                QCOMPARE(::mkdir(lock.constData(), 0700), 0);
+            else
+                QCOMPARE(::symlink("elsewhere", lock.constData()), 0);
+            QCOMPARE(::kill(pid_t(owner->processId()), SIGCONT), 0);
+        }
+        const bool lockable = change != QLatin1String("a folder") && change != QLatin1String("a link");
+        // At once, and again once the owner has seen the change.
+        for (int start = 0; start < 2; ++start) {
+            SingleInstance later(settingsPath());
+            QCOMPARE(later.claim(2000), SingleInstance::Claim::HandedOver);
+            QVERIFY(!later.holdsLock());
+            QCOMPARE(nextLine(owner), QByteArray("activated"));
+            if (lockable)
+                QTRY_VERIFY(lockedByAnother());
+        }
+        // Something lockable at the name again: the owner takes it.
+        if (!lockable) {
+            QVERIFY(change == QLatin1String("a link") ? ::unlink(lock.constData()) == 0 : ::rmdir(lock.constData()) == 0);
+            QTRY_VERIFY(lockedByAnother());
+            SingleInstance later(settingsPath());
+            QCOMPARE(later.claim(2000), SingleInstance::Claim::HandedOver);
+            QCOMPARE(nextLine(owner), QByteArray("activated"));
+        }
+        QCOMPARE(owner->state(), QProcess::Running);
+    }
+
+    // The owner could not see its lock replaced in time (it was stopped) and
+    // another program, which could not reach it, owns the new lock file: the
+    // owner gives way and says so, rather than write beside it.
+    void anOwnerWhoseLockWasTakenOverGivesWay()
+    {
+        QProcess *owner = startChild(settingsPath());
+        QCOMPARE(nextLine(owner), QByteArray("first"));
+        const QString lockPath = SingleInstance(settingsPath()).lockPath();
+        QCOMPARE(::kill(pid_t(owner->processId()), SIGSTOP), 0);
+        QCOMPARE(::unlink(QFile::encodeName(lockPath).constData()), 0);
+
+        const QString otherFolder = makeRuntimeFolder(QStringLiteral("other"));
+        QVERIFY(!otherFolder.isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherFolder);
+        QProcess *newOwner = startChild(settingsPath(), environment);
+        QCOMPARE(nextLine(newOwner), QByteArray("first"));
+
+        QCOMPARE(::kill(pid_t(owner->processId()), SIGCONT), 0);
+        QCOMPARE(nextLine(owner), QByteArray("lock lost"));
+        SingleInstance later(settingsPath());
+        QCOMPARE(later.claim(2000), SingleInstance::Claim::HandedOver);
+        QCOMPARE(nextLine(newOwner), QByteArray("activated"));
     }
 
     // Programs given different runtime folders, or none, meet at the lock

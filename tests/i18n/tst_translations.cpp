@@ -260,12 +260,14 @@ void TestTranslations::alarmDescriptions_data()
 
     QTest::newRow("weekdays") << true << int(AlarmDays::Monday | AlarmDays::Tuesday | AlarmDays::Wednesday
                                              | AlarmDays::Thursday | AlarmDays::Friday)
-                              << "Von 8:00am bis 5:00pm an MDMDF, \"Time to stretch\" alle 15 Minuten";
+                              << "Von 8:00 bis 17:00 an MDMDF, \"Time to stretch\" alle 15 Minuten";
     QTest::newRow("two days") << true << int(AlarmDays::Saturday | AlarmDays::Sunday)
-                              << "Von 8:00am bis 5:00pm an Sonntag, Samstag, \"Time to stretch\" alle 15 Minuten";
-    QTest::newRow("no day") << true << 0 << "Von 8:00am bis 5:00pm an <nie>, \"Time to stretch\" alle 15 Minuten";
-    // A one-time alarm's date (month names follow the locale's formats).
-    QTest::newRow("once") << false << int(AlarmDays::Saturday) << "Um 8:00am am ";
+                              << "Von 8:00 bis 17:00 an Sonntag, Samstag, \"Time to stretch\" alle 15 Minuten";
+    QTest::newRow("no day") << true << 0 << "Von 8:00 bis 17:00 an <nie>, \"Time to stretch\" alle 15 Minuten";
+    // A one-time alarm's date names its month in German, though the formats
+    // (LC_ALL) are the C locale's.
+    QTest::newRow("once") << false << int(AlarmDays::Saturday) << "Um 8:00 am 9. März 2024";
+    QTest::newRow("once, in December") << false << -1 << "Um 8:00 am 14. Dez. 2026";
 }
 
 void TestTranslations::alarmDescriptions()
@@ -274,10 +276,14 @@ void TestTranslations::alarmDescriptions()
     QFETCH(int, days);
     QFETCH(QString, description);
 
+    if (days < 0) {
+        TestClock::set(QDateTime(QDate(2026, 12, 14), QTime(7, 0)));
+        days = AlarmDays::All;
+    }
     const std::unique_ptr<TAlarmSetting> alarm = CreateDefaultAlarm();
     alarm->Repeating = repeating;
     alarm->SetDays(quint8(days));
-    QVERIFY2(alarm->Describe().startsWith(description), qPrintable(alarm->Describe()));
+    QCOMPARE(alarm->Describe(), description);
 }
 
 void TestTranslations::standardButtons()

@@ -10,6 +10,7 @@
 #include "alarm/AlarmSetting.h"
 #include "alarm/PictureStore.h"
 #include "desktop/RadioGroup.h"
+#include "platform/DateTimeFormat.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QRegularExpression>
@@ -36,6 +38,16 @@ const QString DefaultAlarmText =
 const QString NewAlarmText = QStringLiteral("At 12:00am on 04 Mar 2024");
 
 // A repeating alarm from start (whole hours) to 17:00 every 30 minutes.
+// An alarm that fires once a day, at that time on weekdays.
+std::unique_ptr<TAlarmSetting> onceADayAlarm(int hour, int minute, const QString &message)
+{
+    auto alarm = std::make_unique<TAlarmSetting>();
+    alarm->SetStartTime(hour * DateTime::OneHour + minute * DateTime::OneMinute);
+    alarm->Message = message;
+    alarm->ResetAlarm();
+    return alarm;
+}
+
 std::unique_ptr<TAlarmSetting> repeatingAlarm(int startHour, const QString &message)
 {
     auto alarm = std::make_unique<TAlarmSetting>();
@@ -66,7 +78,7 @@ private Q_SLOTS:
     void clickingAnItemShowsItsNextFiringAndEnablesRemove();
     void keyboardMovesTheSelectionAndTogglesTheCheckMark();
     void enterAndDoubleClickOpenTheEditor();
-    void escapeClosesTheDialogAndTheNextShowingOpensOnTheList();
+    void escapeLeavesTheEditorThenClosesTheDialog();
     void removingTheNextAlarmChoosesAnotherAtOnce();
     void theNextAlarmFollowsEveryChangeToTheList_data();
     void theNextAlarmFollowsEveryChangeToTheList();
@@ -80,6 +92,11 @@ private Q_SLOTS:
     void aOneTimeAlarmsTextNeverNamesADayPast_data();
     void aOneTimeAlarmsTextNeverNamesADayPast();
     void aTextTooLongForTheListShowsWholeInItsTooltip();
+    void aOnceADayRowShowsItsMessage_data();
+    void aOnceADayRowShowsItsMessage();
+    void theLineUnderTheListSaysWhatTheClockWindowSays_data();
+    void theLineUnderTheListSaysWhatTheClockWindowSays();
+    void undoPutsRemovedAlarmsBackUntilTheDialogCloses();
 
 private:
     std::unique_ptr<TestClock::Scope> m_clock;
@@ -176,6 +193,7 @@ void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved_data()
     QTest::newRow("Cancel with nothing changed") << QStringList{"BT_Cancel"} << false;
     QTest::newRow("Revert goes on editing, then Cancel") << QStringList{"edit", "BT_Revert", "BT_Cancel"} << false;
     QTest::newRow("closing the dialog") << QStringList{"edit", "close"} << false;
+    QTest::newRow("Escape") << QStringList{"edit", "escape"} << false;
     QTest::newRow("Save") << QStringList{"edit", "BT_Save"} << true;
     QTest::newRow("Revert, then Save") << QStringList{"edit", "BT_Revert", "edit", "BT_Save"} << true;
     QTest::newRow("Save, then Edit and Cancel") << QStringList{"edit", "BT_Save", "BT_Edit", "edit", "BT_Cancel"} << true;
@@ -208,8 +226,11 @@ void tst_SettingsListPage::anAddedAlarmStaysOnlyWhenSaved()
             if (!m_driver->control<QCheckBox>("CB_Dialog")->isChecked())
                 m_driver->click("CB_Dialog");
         } else if (step == QLatin1String("close")) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            m_dialog->close();
             QVERIFY(!m_dialog->isVisible());
+        } else if (step == QLatin1String("escape")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(m_driver->onListPage());
         } else {
             m_driver->click(step.toLatin1().constData());
         }
@@ -301,7 +322,9 @@ void tst_SettingsListPage::keyboardMovesTheSelectionAndTogglesTheCheckMark()
     QVERIFY(!m_dialog->isAlarmChecked(1));
     QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(m_driver->selectedRow(), 0);
-    QCOMPARE(m_driver->control<QLabel>("LB_NextAt")->text(), QStringLiteral("12:00am on 30 Dec"));
+    // An alarm never scheduled names the firing it would have, as its row
+    // does, not 30 December 1899.
+    QCOMPARE(m_driver->control<QLabel>("LB_NextAt")->text(), QStringLiteral("12:00am on 04 Mar"));
     QTest::keyClick(list, Qt::Key_Space);
     QVERIFY(m_dialog->isAlarmChecked(0));
 
@@ -325,18 +348,35 @@ void tst_SettingsListPage::enterAndDoubleClickOpenTheEditor()
     QVERIFY(m_dialog->isVisible());
 }
 
-void tst_SettingsListPage::escapeClosesTheDialogAndTheNextShowingOpensOnTheList()
+// Escape on the editor is its Cancel: back to the list with what was typed
+// dropped; a time picker that is being typed into takes the first Escape for
+// itself. On the list Escape closes the dialog, and the next showing opens on
+// the list.
+void tst_SettingsListPage::escapeLeavesTheEditorThenClosesTheDialog()
 {
+    const QString stored = m_dialog->alarmAt(0)->Message;
     m_dialog->hide();
-    bool escaped = false;
+    QStringList seen;
     QTimer::singleShot(0, this, [&] {
         m_driver->clickRow(0);
         m_driver->click("BT_Edit");
-        escaped = m_driver->onDetailPage();
+        m_driver->retype(m_driver->control<QLineEdit>("ED_Message"), QStringLiteral("Typed, then escaped"));
+        m_driver->retype(m_driver->control<QWidget>("ED_TimeStart"), QStringLiteral("14"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        seen << (m_driver->onDetailPage() ? "editor" : "list");
+        for (const char *field : {"ED_Message", "ED_Picture", "ED_Interval"}) {
+            m_driver->control<QWidget>(field)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            seen << (m_driver->onListPage() && m_dialog->isVisible() ? "list" : "not the list");
+            m_driver->click("BT_Edit");
+        }
+        seen << m_driver->control<QLineEdit>("ED_Message")->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     QCOMPARE(m_dialog->exec(), int(QDialog::Rejected));
-    QVERIFY(escaped);
+    QCOMPARE(seen, (QStringList{"editor", "list", "list", "list", stored}));
+    QCOMPARE(m_dialog->alarmAt(0)->Message, stored);
 
     QVERIFY(m_driver->show());
     QVERIFY(m_driver->onListPage());
@@ -678,6 +718,184 @@ void tst_SettingsListPage::aTextTooLongForTheListShowsWholeInItsTooltip()
     };
     QCOMPARE(tooltipOver(longRow), longText);
     QCOMPARE(tooltipOver(shortRow), QString());
+
+    // A once-a-day alarm's long message too; the rows stay within the list,
+    // which never scrolls sideways.
+    const int onceRow = m_dialog->addAlarm(onceADayAlarm(12, 30, message), true);
+    QCOMPARE(tooltipOver(onceRow), QStringLiteral("At 12:30pm on 04 Mar 2024, \"%1\"").arg(message));
+    for (int row = 0; row < list->count(); ++row)
+        QVERIFY(list->visualItemRect(list->item(row)).right() <= list->viewport()->rect().right());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+}
+
+void tst_SettingsListPage::aOnceADayRowShowsItsMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("repeating");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("the message after the time")
+        << "Lunch" << false << "At 12:30pm on 04 Mar 2024, \"Lunch\"";
+    QTest::newRow("no message: the time alone") << "" << false << "At 12:30pm on 04 Mar 2024";
+    QTest::newRow("blanks only: the time alone") << "   " << false << "At 12:30pm on 04 Mar 2024";
+    QTest::newRow("line breaks from the settings file: one line")
+        << "Call\nAnna " << false << "At 12:30pm on 04 Mar 2024, \"Call Anna\"";
+    QTest::newRow("a repeating alarm names its message once")
+        << "Eyes" << true << "From 9:00am to 5:00pm on MTWTF, \"Eyes\" every 30 minutes";
+}
+
+// Two alarms at the same time on the same day told apart by their messages;
+// the time text itself stays as it was, and a message saved without a
+// change of time shows at once.
+void tst_SettingsListPage::aOnceADayRowShowsItsMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, repeating);
+    QFETCH(QString, row);
+
+    const int added = m_dialog->addAlarm(repeating ? repeatingAlarm(9, message) : onceADayAlarm(12, 30, message), true);
+    QCOMPARE(m_driver->itemTexts().at(added), row);
+    QCOMPARE(m_dialog->alarms().textAt(added).startsWith(QStringLiteral("At ")), !repeating);
+
+    if (repeating)
+        return;
+    m_driver->clickRow(added);
+    m_driver->click("BT_Edit");
+    m_driver->retype(m_driver->control<QLineEdit>("ED_Message"), QStringLiteral("Dentist"));
+    m_driver->click("BT_Save");
+    QCOMPARE(m_driver->itemTexts().at(added), QStringLiteral("At 12:30pm on 04 Mar 2024, \"Dentist\""));
+}
+
+void tst_SettingsListPage::theLineUnderTheListSaysWhatTheClockWindowSays_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("line");
+    // Saturday 11:30; the default alarm runs on weekdays every 15 minutes.
+    QTest::newRow("Add, then Save") << "add" << "12:00am on 04 Mar";
+    QTest::newRow("a break's interval changed and saved") << "interval" << "11:50am on 04 Mar";
+    QTest::newRow("a new alarm being added, seen from the list") << "add, cancel" << "";
+    QTest::newRow("snoozed") << "snooze" << "11:35am on 02 Mar, snoozed";
+    QTest::newRow("unchecked, after its time passed") << "uncheck" << "9:00am on 05 Mar";
+    QTest::newRow("checked again") << "uncheck, check" << "9:00am on 05 Mar";
+    QTest::newRow("a removed alarm put back") << "remove, undo" << "11:45am on 04 Mar";
+}
+
+// The line under the list names the selected alarm's next firing as the
+// clock window names it, after every kind of change, and fits.
+void tst_SettingsListPage::theLineUnderTheListSaysWhatTheClockWindowSays()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, line);
+    auto *label = m_driver->control<QLabel>("LB_NextAt");
+    m_driver->clickRow(0);
+    QCOMPARE(label->text(), QStringLiteral("11:45am on 04 Mar"));
+
+    if (change == QLatin1String("add")) {
+        m_driver->click("BT_Add");
+        m_driver->click("BT_Save");
+    } else if (change == QLatin1String("interval")) {
+        m_driver->click("BT_Edit");
+        m_driver->retype(m_driver->control<QWidget>("ED_Interval"), QStringLiteral("20"));
+        m_driver->click("BT_Save");
+    } else if (change == QLatin1String("add, cancel")) {
+        m_driver->click("BT_Add");
+        m_driver->click("BT_Cancel");
+    } else if (change == QLatin1String("snooze")) {
+        m_dialog->alarmAt(0)->ShowDialog = true;
+        m_driver->click("BT_Test");
+        TestClock::advanceSecs(1);
+        m_dialog->FindNextAlarm();
+        QCOMPARE(m_dialog->engine().openFiring(), m_dialog->alarmAt(0));
+        m_dialog->engine().closeFiring(AlarmEngine::Closed::Snoozed);
+    } else if (change.startsWith(QLatin1String("uncheck"))) {
+        // Nine o'clock on Monday and Tuesday, unchecked on Monday at 8:00.
+        const int row = m_dialog->addAlarm(onceADayAlarm(9, 0, QString()), true);
+        TestClock::set(QDateTime(QDate(2024, 3, 4), QTime(8, 0)));
+        m_dialog->FindNextAlarm();
+        m_driver->clickRow(row);
+        QTest::keyClick(m_driver->list(), Qt::Key_Space);
+        TestClock::set(QDateTime(QDate(2024, 3, 4), QTime(10, 0)));
+        m_dialog->FindNextAlarm();
+        if (change.endsWith(QLatin1String("check")))
+            QTest::keyClick(m_driver->list(), Qt::Key_Space);
+        m_dialog->FindNextAlarm();
+    } else if (change == QLatin1String("remove, undo")) {
+        m_driver->click("BT_Remove");
+        QCOMPARE(label->text(), QString());
+        m_driver->click("BT_Undo");
+    }
+    QCOMPARE(label->text(), line);
+
+    const int row = m_driver->selectedRow();
+    if (!line.isEmpty() && m_dialog->isAlarmChecked(row)) {
+        // The clock window's "Time of next alarm", for the same alarm.
+        SettingsTestAccess::setNextAlarm(*m_dialog, m_dialog->alarmAt(row));
+        QVERIFY2(line.startsWith(FormatDateTime(QStringLiteral("h:nnam/pm"), m_dialog->nextAlarm()->dueAt()) + QLatin1Char(' ')),
+                 qPrintable(line));
+    }
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px in %2").arg(label->fontMetrics().horizontalAdvance(label->text())).arg(label->contentsRect().width())));
+}
+
+// Remove asks nothing; Undo (the button, or Ctrl+Z on the list) puts the
+// alarms back, the last removed first, each with its place, check mark and
+// schedule, until the dialog closes.
+void tst_SettingsListPage::undoPutsRemovedAlarmsBackUntilTheDialogCloses()
+{
+    TSettings &dialog = *m_dialog;
+    dialog.addAlarm(onceADayAlarm(12, 30, QStringLiteral("Lunch")), true);
+    dialog.addAlarm(repeatingAlarm(9, QStringLiteral("Eyes")), false);
+    const QStringList texts = m_driver->itemTexts();
+    QList<TAlarmSetting *> records;
+    QList<bool> checks;
+    for (int row = 0; row < dialog.alarmCount(); ++row) {
+        records << dialog.alarmAt(row);
+        checks << dialog.isAlarmChecked(row);
+    }
+    // A snooze is part of the schedule the alarm gets back.
+    TAlarmSetting *snoozed = records.at(0);
+    snoozed->Snooze(5);
+    const TDateTime nextDue = snoozed->NextDue;
+    const TDateTime snoozedUntil = snoozed->snoozedUntil();
+    QVERIFY(!m_driver->control<QWidget>("BT_Undo")->isVisible());
+
+    m_driver->clickRow(0);
+    m_driver->click("BT_Remove");
+    m_driver->clickRow(1);
+    m_driver->click("BT_Remove");
+    QCOMPARE(dialog.alarmCount(), 1);
+    QVERIFY(m_driver->control<QWidget>("BT_Undo")->isVisible());
+
+    // Ctrl+Z puts back the one removed last, then the button the first.
+    m_driver->list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_driver->list(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(dialog.alarmCount(), 2);
+    QVERIFY(m_driver->control<QWidget>("BT_Undo")->isVisible());
+    m_driver->click("BT_Undo");
+    QCOMPARE(m_driver->itemTexts(), texts);
+    for (int row = 0; row < dialog.alarmCount(); ++row) {
+        QCOMPARE(dialog.alarmAt(row), records.at(row));
+        QCOMPARE(dialog.isAlarmChecked(row), checks.at(row));
+    }
+    QCOMPARE(snoozed->NextDue, nextDue);
+    QCOMPARE(snoozed->snoozedUntil(), snoozedUntil);
+    QCOMPARE(m_driver->selectedRow(), 0);
+    QVERIFY(!m_driver->control<QWidget>("BT_Undo")->isVisible());
+    // Nothing more to put back.
+    QTest::keyClick(m_driver->list(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(dialog.alarmCount(), 3);
+    // The engine sees the alarms again.
+    dialog.FindNextAlarm();
+    QCOMPARE(dialog.nextAlarm(), snoozed);
+
+    // Closing the dialog ends what can be undone.
+    m_driver->clickRow(2);
+    m_driver->click("BT_Remove");
+    dialog.hide();
+    QVERIFY(m_driver->show());
+    QVERIFY(!m_driver->control<QWidget>("BT_Undo")->isVisible());
+    m_driver->list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_driver->list(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(dialog.alarmCount(), 2);
 }
 
 QTEST_MAIN(tst_SettingsListPage)

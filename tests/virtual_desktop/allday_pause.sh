@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A pause from the tray icon's menu: the title reads "Paused until" the end
-# of the pause (15 minutes on), the clock window "Paused", and an alarm that
-# falls due during the pause shows nothing; it is moved on as if it had
-# fired, so after Resume the program counts down to tomorrow's firing. The
+# of the pause (15 minutes on), the clock window "Paused", and an alarm at a
+# fixed time (14:30, once a day) that falls due during the pause shows
+# nothing until Resume: then its pop-up shows, and once it is closed the
+# program counts down to tomorrow's firing. The
 # faked clock runs twenty times as fast: the alarm is due 12 real seconds
 # after the start, and the pause lasts 45 real seconds.
 # Screenshots: the menu with its Pause submenu, the greyed tray icon, and the
@@ -69,15 +70,19 @@ desk_wait_state "$main" Normal || desk_fail "the clock window did not come back"
 desk_wait_drawn "$main" "$before_restore" || desk_fail "the clock window was not drawn"
 desk_log "the clock window while paused: $(desk_screenshot clock-paused)"
 
-# Resume, from the window's own menu: the alarm was moved on to tomorrow.
+# Resume, from the window's own menu: the alarm that waited out the pause
+# shows now; closed, it is moved on to tomorrow.
 before=$(shown_windows | wc -l)
 desk_click "$main" 30 20 3
 desk_wait_until "$DESK_TIMEOUT" menu_opened "$before" || desk_fail "no menu on the clock window"
 xdotool key u 2>/dev/null
 desk_wait_until "$DESK_TIMEOUT" menu_opened $(( before + 1 )) || desk_fail "no Pause submenu in the clock window's menu"
 xdotool key r 2>/dev/null
-desk_wait_title "$main" '^23:[0-9]{2}:[0-9]{2}$' || desk_fail "title '$(desk_title "$main")' after Resume"
-desk_find_window "$DESK_APP_PID" '^Restiq Alarm$' >/dev/null && desk_fail "a pop-up after Resume"
+popup=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm$') || desk_fail "no pop-up after Resume"
+desk_wait_until "$DESK_TIMEOUT" desk_popup_ok_alive "$popup" || desk_fail "the pop-up's OK never came alive"
+desk_log "the alarm after Resume: $(desk_screenshot popup-after-resume)"
+desk_key "$popup" Return
+desk_wait_title "$main" '^23:[0-9]{2}:[0-9]{2}$' || desk_fail "title '$(desk_title "$main")' after the pop-up"
 
 desk_signal "$DESK_APP_PID" TERM
 desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after SIGTERM"

@@ -212,8 +212,10 @@ desk_start_display()
 {
     local size=$1 start_desktop=$2
     local attempt display xvfb
+    # DESK_DISPLAY_FIRST and DESK_DISPLAY_COUNT keep the displays within a
+    # range of their own, where several people test on one machine.
     for attempt in 1 2 3 4 5; do
-        display=$(( 100 + RANDOM % 800 ))
+        display=$(( ${DESK_DISPLAY_FIRST:-100} + RANDOM % ${DESK_DISPLAY_COUNT:-800} ))
         [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
         Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >"$DESK_TMP/xvfb.log" 2>&1 &
         xvfb=$!

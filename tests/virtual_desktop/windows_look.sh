@@ -166,6 +166,10 @@ popup_gone || desk_fail "Enter did not close the pop-up"
 desk_activate "$prefs" || desk_fail "the preferences cannot be given the focus"
 keys_until_redrawn "$prefs" "$key_edit"
 shot "$prefs" preferences-alarm-editor
+# Escape on the editor is its Cancel, back to the list; on the list it
+# closes the dialog.
+keys_until_redrawn "$prefs" Escape
+desk_title_matches "$prefs" "$preferences_title" || desk_fail "Escape on the editor closed the preferences"
 keys Escape
 desk_wait_window_gone "$DESK_APP_PID" "$preferences_title" || desk_fail "Escape did not close the preferences"
 
