@@ -324,8 +324,19 @@ void TAlarm_Form::FormShow()
     LB_AutodismissTime->clear();
 
     const QImage picture = shown ? shown->picture() : QImage();
-    IM_Alarm->setPixmap(QPixmap::fromImage(picture));
-    fitToContents(picture.size(), seconds);
+    const QSize pictureRoom = fitToContents(picture.size(), seconds);
+    // A picture that fits is stretched to its area, as wide as the texts
+    // and tall as the message need. One too large for the screen is shrunk
+    // in proportion instead, and drawn centred in its area: stretched to
+    // what the screen leaves, a 4:3 photo came out nearly square.
+    const bool shrunk = !picture.isNull() && pictureRoom != picture.size();
+    IM_Alarm->setScaledContents(!shrunk);
+    if (shrunk) {
+        IM_Alarm->setPixmap(QPixmap::fromImage(
+            picture.scaled(pictureRoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    } else {
+        IM_Alarm->setPixmap(QPixmap::fromImage(picture));
+    }
     announce();
 
     // Qt on Wayland itself cannot bring the pop-up in front of the window
@@ -385,7 +396,7 @@ void TAlarm_Form::notificationActionInvoked(const QString &key, const QString &a
     }
 }
 
-void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
+QSize TAlarm_Form::fitToContents(const QSize &fullPicture, qint64 countdownSeconds)
 {
     // The text column is as wide as the design has it, or as the time and
     // next-alarm lines need in the faces really drawn (often wider than the
@@ -401,6 +412,18 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
     const QSize frame = expectedFrameExtent();
     const int aroundWidth = column + 2 * inset + frame.width();
     const int aroundHeight = BottomStripHeight + 2 * inset + frame.height();
+
+    // The whole window stays within the free area of its screen, not under a
+    // panel: a longer message scrolls, a larger picture is shrunk to fit,
+    // keeping its shape.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QSize picture = fullPicture;
+    if (area.isValid() && !picture.isEmpty()) {
+        const QSize room(qMax(1, area.width() - aroundWidth), qMax(1, area.height() - aroundHeight));
+        if (picture.width() > room.width() || picture.height() > room.height())
+            picture = picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    }
 
     int outerWidth = qMax(picture.width() + aroundWidth, MinimumWidth);
     // The countdown runs from its place at the left of the bottom strip to
@@ -427,10 +450,6 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
         outerHeight = qMax(outerHeight, textHeight);
     }
 
-    // The whole window stays within the free area of its screen, not under a
-    // panel: a longer message scrolls, a larger picture is shrunk to fit.
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
     if (area.isValid()) {
         outerWidth = qMin(outerWidth, area.width());
         outerHeight = qMin(outerHeight, area.height());
@@ -448,6 +467,7 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
         setFramePosition({area.x() + (area.width() - outerWidth) / 2,
                           area.y() + (area.height() - outerHeight) / 2});
     }
+    return picture;
 }
 
 void TAlarm_Form::announce()

@@ -95,7 +95,10 @@ private:
     // Tells assistive technology that the pop-up has opened, with its texts.
     void announce();
     const TAlarmSetting *alarm() const;
-    void fitToContents(const QSize &picture, qint64 countdownSeconds);
+    // Sizes and places the window for the picture, the texts and the
+    // countdown; gives the size the picture is to be drawn at when it had to
+    // be shrunk to fit the screen, else its own.
+    QSize fitToContents(const QSize &picture, qint64 countdownSeconds);
     void placeBottomStrip();
     int snoozeWidth() const;
     void notify();

@@ -826,8 +826,8 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <translation>Alarme &amp;pausieren</translation>
     </message>
     <message>
-        <source>&amp;15 minutes</source>
-        <translation>&amp;15 Minuten</translation>
+        <source>1&amp;5 minutes</source>
+        <translation>1&amp;5 Minuten</translation>
     </message>
     <message>
         <source>&amp;30 minutes</source>
@@ -877,6 +877,26 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
     <message>
         <source>Held</source>
         <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <comment>time left</comment>
+        <translation>%1 Min.</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <comment>time left</comment>
+        <translation>%1 Std. %2 Min.</translation>
+    </message>
+    <message>
+        <source>%1, in %2</source>
+        <comment>next alarm&apos;s time, time left</comment>
+        <translation>%1, in %2</translation>
+    </message>
+    <message>
+        <source>Next %1</source>
+        <comment>next alarm&apos;s time and time left</comment>
+        <translation>Nächster Alarm %1</translation>
     </message>
 </context>
 <context>

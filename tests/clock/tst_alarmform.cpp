@@ -57,6 +57,8 @@ private Q_SLOTS:
     void everyTextShowsWhole();
     void fitsTheFreeArea_data();
     void fitsTheFreeArea();
+    void shrunkPictureKeepsItsShape_data();
+    void shrunkPictureKeepsItsShape();
     void timerRunsOnlyWhileShown();
     void agressiveTakesTheForegroundBack_data();
     void agressiveTakesTheForegroundBack();
@@ -643,6 +645,53 @@ void TestAlarmForm::fitsTheFreeArea()
     QVERIFY(m_form->BT_Snooze->width() >= m_form->BT_Snooze->sizeHint().width());
     QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel6"))->height(), 41);
     QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel4"))->height(), 41);
+    m_form->hide();
+}
+
+void TestAlarmForm::shrunkPictureKeepsItsShape_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("4000 x 3000 photo") << QSize(4000, 3000) << QStringLiteral("Stretch");
+    QTest::newRow("wide panorama") << QSize(3000, 600) << QStringLiteral("Stretch");
+    QTest::newRow("tall, beside a long message") << QSize(700, 2100) << QString(300, QLatin1Char('x'));
+}
+
+// A picture larger than the screen is shrunk in proportion: what is drawn of
+// it keeps the picture's shape, as large as the pop-up's picture area allows.
+void TestAlarmForm::shrunkPictureKeepsItsShape()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QString, message);
+
+    m_alarm->Bitmap = QImage(picture, QImage::Format_RGB32);
+    m_alarm->Bitmap.fill(Qt::darkCyan);
+    m_alarm->Message = message;
+    showPopup();
+    QCoreApplication::processEvents();
+    QVERIFY(m_form->screen()->availableGeometry().contains(m_form->frameGeometry()));
+
+    // The drawn picture: the extent of its colour in the picture area.
+    const QImage drawn = m_form->IM_Alarm->grab().toImage();
+    QRect extent;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixelColor(x, y) == QColor(Qt::darkCyan))
+                extent |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!extent.isEmpty());
+    const double expectedRatio = double(picture.width()) / picture.height();
+    const double drawnRatio = double(extent.width()) / extent.height();
+    QVERIFY2(qAbs(drawnRatio / expectedRatio - 1) < 0.01,
+             qPrintable(QStringLiteral("drawn %1 x %2, ratio %3 instead of %4")
+                            .arg(extent.width()).arg(extent.height()).arg(drawnRatio).arg(expectedRatio)));
+    // As large as it fits: it meets the edges of its area one way or the other.
+    const QSize area = m_form->IM_Alarm->size();
+    QVERIFY2(extent.width() >= area.width() - 1 || extent.height() >= area.height() - 1,
+             qPrintable(QStringLiteral("drawn %1 x %2 in an area of %3 x %4")
+                            .arg(extent.width()).arg(extent.height()).arg(area.width()).arg(area.height())));
     m_form->hide();
 }
 
