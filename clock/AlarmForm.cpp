@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -36,6 +37,9 @@ namespace {
 constexpr int DismissTimerInterval = 250;  // ms
 // How long after showing the buttons take no key and no click.
 constexpr qint64 ButtonsDeadTime = 1000;   // ms
+// How long the keys must rest before a key is an answer, and before a pop-up
+// that appeared while the user was typing takes the keyboard.
+constexpr qint64 TypingPause = 1000;       // ms
 constexpr int MinimumWidth = 250;          // outer size
 constexpr int MinimumHeight = 150;
 constexpr int TextColumnWidth = 174;       // the text column and the OK button's panel
@@ -311,6 +315,24 @@ void TAlarm_Form::FormShow()
     BT_OK->setEnabled(false);
     BT_Snooze->setEnabled(false);
     forgetKeys();
+
+    // Someone typing in another window as the alarm falls due would type on
+    // into the pop-up: it shows on top, and leaves them the keyboard until
+    // they pause. Their last input counts as the key before the pop-up's
+    // first one.
+    m_waitsForPause = userIsBusy();
+    m_keyEventBeforeAt = QDateTime();
+    m_lastKeyEventAt = QDateTime();
+    m_lastKeyEvent = {};
+    if (m_desktopIdleMSecs) {
+        const qint64 idle = m_desktopIdleMSecs();
+        if (idle >= 0)
+            m_lastKeyEventAt = m_shownAt.addMSecs(-idle);
+    }
+    if (QWindow *window = windowHandle()) {
+        // Read by Qt as the window is mapped, just after this show event.
+        window->setProperty("_q_showWithoutActivating", m_waitsForPause);
+    }
     if (!m_filteringKeys) {
         qApp->installEventFilter(this);
         m_filteringKeys = true;
@@ -356,6 +378,39 @@ void TAlarm_Form::setNotification(DesktopNotification *notification)
     if (m_notification) {
         connect(m_notification, &DesktopNotification::actionInvoked, this,
                 &TAlarm_Form::notificationActionInvoked);
+    }
+}
+
+void TAlarm_Form::setDesktopIdleTime(std::function<qint64()> idleMSecs)
+{
+    m_desktopIdleMSecs = std::move(idleMSecs);
+}
+
+bool TAlarm_Form::userIsBusy() const
+{
+    if (m_filteringKeys && m_lastKeyEventAt.isValid()) {
+        const qint64 sinceKey = m_lastKeyEventAt.msecsTo(Clock::currentDateTime());
+        if (sinceKey >= 0 && sinceKey < TypingPause)
+            return true;
+    }
+    if (!m_desktopIdleMSecs)
+        return false;
+    const qint64 idle = m_desktopIdleMSecs();
+    return idle >= 0 && idle < TypingPause;
+}
+
+void TAlarm_Form::takeKeyboardAfterPause()
+{
+    if (!m_waitsForPause || userIsBusy())
+        return;
+    m_waitsForPause = false;
+    if (QWindow *window = windowHandle())
+        window->setProperty("_q_showWithoutActivating", false);
+    // What the window manager would have done as it appeared, had nobody
+    // been typing, where the options ask for the pop-up in front.
+    if (m_settings && (m_settings->alarmInFront() || m_settings->agressive())) {
+        raise();
+        Foreground::activate(this);
     }
 }
 
@@ -508,8 +563,11 @@ void TAlarm_Form::forgetKeys()
 
 void TAlarm_Form::TM_DismissTimerTimer()
 {
-    if (m_settings && m_settings->agressive()
-        && Foreground::current() != Foreground::idOf(this)) {
+    // The foreground is taken back from other windows, but not from someone
+    // typing in one: their keys would land in the pop-up.
+    takeKeyboardAfterPause();
+    if (m_settings && m_settings->agressive() && !m_waitsForPause
+        && Foreground::current() != Foreground::idOf(this) && !userIsBusy()) {
         Foreground::activate(this);
     }
 
@@ -613,6 +671,10 @@ bool TAlarm_Form::eventFilter(QObject *watched, QEvent *event)
     // has the focus, and the keys the pop-up takes itself.
     const QEvent::Type type = event->type();
     const bool isKey = type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    // Every key any of the program's windows gets counts as typing, also
+    // one the pop-up swallows.
+    if (isKey && m_filteringKeys)
+        noteKeyEvent(static_cast<const QKeyEvent *>(event));
     if (isKey && m_filteringKeys && isOwnWidget(watched) && swallowsKey(static_cast<QKeyEvent *>(event))) {
         // Accepted: an overridden shortcut is then not looked up, and a press
         // or release goes no further up the parents.
@@ -620,6 +682,19 @@ bool TAlarm_Form::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return TForm::eventFilter(watched, event);
+}
+
+void TAlarm_Form::noteKeyEvent(const QKeyEvent *event)
+{
+    // One key event comes here several times: as the shortcut override that
+    // goes first, as the press at the window and at each control it passes
+    // on its way up. All of them carry the window system's time stamp.
+    const KeyEventIdentity identity{event->type() == QEvent::KeyRelease, keyIdentity(event), event->timestamp()};
+    if (identity == m_lastKeyEvent)
+        return;
+    m_lastKeyEvent = identity;
+    m_keyEventBeforeAt = m_lastKeyEventAt;
+    m_lastKeyEventAt = Clock::currentDateTime();
 }
 
 bool TAlarm_Form::isOwnWidget(const QObject *object) const
@@ -651,6 +726,15 @@ bool TAlarm_Form::swallowsKey(const QKeyEvent *event)
     // A press in the first second is typing meant for another window.
     if (!m_buttonsLive)
         return true;
+    // So is one that follows the key before it (a release, a key the pop-up
+    // swallowed, the user's last input elsewhere as it appeared) within a
+    // second: the user is typing on and has not seen the pop-up. The clock
+    // set back in between counts as no pause.
+    if (m_keyEventBeforeAt.isValid()) {
+        const qint64 pause = m_keyEventBeforeAt.msecsTo(m_lastKeyEventAt);
+        if (pause < TypingPause)
+            return true;
+    }
     // A repeat of a key held down since before the pop-up took keys (or
     // since before it appeared) is the same stray key, however late it comes.
     if (event->isAutoRepeat())

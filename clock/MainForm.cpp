@@ -440,7 +440,9 @@ void TMain_Form::ShowAlarmPopup()
         return;
 
     const Foreground::WindowId previous = Foreground::current();
-    if (m_settings && m_settings->alarmInFront()) {
+    // Someone typing in another window keeps the keyboard: the pop-up shows
+    // on top and comes to the front once the typing pauses.
+    if (m_settings && m_settings->alarmInFront() && !m_alarmForm->userIsBusy()) {
         Application::instance().bringToFront();
         if (QWidget *mainWindow = Application::instance().mainWindow())
             Foreground::activate(mainWindow);
@@ -460,8 +462,16 @@ void TMain_Form::ShowAlarmPopup()
 
 void TMain_Form::Settings1Click()
 {
-    if (m_settings)
-        m_settings->exec();
+    if (!m_settings)
+        return;
+    // Open already (the first start opens it beside the clock window): it
+    // comes forward as it is.
+    if (m_settings->isVisible()) {
+        m_settings->raise();
+        m_settings->activateWindow();
+        return;
+    }
+    m_settings->exec();
 }
 
 void TMain_Form::SpeedButton3Click()

@@ -134,6 +134,8 @@ struct ProgramWindows
             alarmForm->setNotification(new FreedesktopNotification(
                 {programName(), QStringLiteral("restiq-alarm"), QStringLiteral(RESTIQ_APP_ID)}, QString(),
                 alarmForm.get()));
+            // The pop-up leaves the keyboard to someone typing elsewhere.
+            alarmForm->setDesktopIdleTime([this] { return holdSources->idleMSecs(); });
             return alarmForm.get();
         });
         mainForm->setAboutBoxMaker([this]() -> TForm * {
@@ -184,6 +186,9 @@ int runRestiqAlarm(int argc, char *argv[])
 
     // The guard outlives the windows, whose destruction writes the file.
     const QString settingsPath = TIniFile::ResolvePath(settingsFileName());
+    // Only the very first start has no settings file yet; the file is
+    // written at its end, so the welcome below comes once.
+    const bool firstStart = !QFileInfo::exists(settingsPath);
     // The lock lies beside the settings file: on a new account the
     // configuration folder is made now rather than at the first save.
     QDir().mkpath(QFileInfo(settingsPath).absolutePath());
@@ -232,6 +237,11 @@ int runRestiqAlarm(int argc, char *argv[])
         windows.mainForm->show();
         // The icon is read once the window is on its way to the screen.
         QTimer::singleShot(0, &app, [] { Application::instance().ensureWindowIcon(); });
+        // The first alarm stays silent until it is edited: the newcomer is
+        // shown where to change that, rather than a countdown that ends in
+        // nothing.
+        if (firstStart)
+            QTimer::singleShot(0, windows.settings.get(), [&windows] { windows.settings->showFirstStart(); });
         result = app.exec();
     }
     // A start from now on waits until the settings are written, and then

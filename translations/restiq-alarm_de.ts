@@ -928,6 +928,10 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>The list holds %L1 alarms, the most this program keeps. Remove an alarm before you add another.</source>
         <translation>Die Liste enthält %L1 Alarme, so viele, wie dieses Programm verwaltet. Entfernen Sie einen Alarm, bevor Sie einen weiteren hinzufügen.</translation>
     </message>
+    <message>
+        <source>This alarm is silent until you choose a pop-up or a sound for it.</source>
+        <translation>Dieser Alarm bleibt stumm, bis Sie für ihn ein Alarmfenster oder einen Klang wählen.</translation>
+    </message>
 </context>
 <context>
     <name>TVersionInfoResource</name>

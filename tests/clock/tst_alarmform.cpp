@@ -43,6 +43,8 @@ private Q_SLOTS:
     void buttonsComeAliveASecondAfterShowing();
     void keys_data();
     void keys();
+    void typingOnIntoThePopup_data();
+    void typingOnIntoThePopup();
     void closingStopsTheSound_data();
     void closingStopsTheSound();
     void countdown_data();
@@ -303,6 +305,70 @@ void TestAlarmForm::keys()
     }
     QCOMPARE(m_soundStops, soundStops);
     m_form->hide();
+}
+
+void TestAlarmForm::typingOnIntoThePopup_data()
+{
+    // The desktop's idle time as the pop-up appears: the user was typing in
+    // another window, or the desktop does not say.
+    QTest::addColumn<qint64>("idleAtShow");
+    QTest::addColumn<QString>("answer");  // how the user finally answers
+
+    QTest::newRow("typing elsewhere, then a pause and Return") << qint64(0) << "Return after a pause";
+    QTest::newRow("idle time unknown, then a pause and Return") << qint64(-1) << "Return after a pause";
+    QTest::newRow("typing elsewhere, a click on OK") << qint64(0) << "click";
+}
+
+// Someone typing at about 20 keys a second ("abc def " and lines ended by
+// Return) as the alarm falls due types on into the pop-up for seconds:
+// none of those keys answers it, however long the typing goes on after its
+// first second. A key after a second's pause does, and a click on OK counts
+// while the typing goes on.
+void TestAlarmForm::typingOnIntoThePopup()
+{
+    QFETCH(qint64, idleAtShow);
+    QFETCH(QString, answer);
+
+    qint64 desktopIdle = idleAtShow;
+    m_form->setDesktopIdleTime([&desktopIdle] { return desktopIdle; });
+    QCOMPARE(m_form->userIsBusy(), idleAtShow == 0);
+    showPopup();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QWindow *window = m_form->windowHandle();
+    QSignalSpy okPressed(m_form->BT_OK, &QAbstractButton::pressed);
+    QSignalSpy snoozePressed(m_form->BT_Snooze, &QAbstractButton::pressed);
+
+    const QList<int> typed{Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Space, Qt::Key_D, Qt::Key_E, Qt::Key_F,
+                           Qt::Key_Space, Qt::Key_Return};
+    const int keys = answer == QLatin1String("click") ? 30 : 100;  // 1.5 s or 5 s
+    for (int i = 0; i < keys; ++i) {
+        const int key = typed[i % typed.size()];
+        sendKey(window, QEvent::KeyPress, key, Qt::NoModifier);
+        TestClock::advanceMSecs(20);
+        sendKey(window, QEvent::KeyRelease, key, Qt::NoModifier);
+        TestClock::advanceMSecs(30);
+        if (idleAtShow >= 0)
+            desktopIdle = 30;
+        if (i % 5 == 4)
+            m_form->TM_DismissTimerTimer();
+        QVERIFY2(m_form->isVisible(), qPrintable(QStringLiteral("closed by key %1").arg(i)));
+    }
+    QVERIFY(m_form->BT_OK->isEnabled());
+    QCOMPARE(okPressed.count() + snoozePressed.count(), 0);
+
+    if (answer == QLatin1String("click")) {
+        QTest::mouseClick(m_form->BT_OK, Qt::LeftButton);
+    } else {
+        TestClock::advanceMSecs(1000);
+        if (idleAtShow >= 0)
+            desktopIdle = 1000;
+        m_form->TM_DismissTimerTimer();
+        sendKey(window, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        sendKey(window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    }
+    QTRY_VERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
 }
 
 void TestAlarmForm::closingStopsTheSound_data()
