@@ -464,13 +464,10 @@ void TMain_Form::Settings1Click()
 {
     if (!m_settings)
         return;
-    // Open already (the first start opens it beside the clock window): it
-    // comes forward as it is.
-    if (m_settings->isVisible()) {
-        m_settings->raise();
-        m_settings->activateWindow();
-        return;
-    }
+    // Open already beside the clock window (the first start opens it so):
+    // it opens again as Setup always opens it, on its list and modal.
+    if (m_settings->isVisible())
+        m_settings->hide();
     m_settings->exec();
 }
 
