@@ -329,10 +329,18 @@ void TAlarm_Form::FormShow()
         if (idle >= 0)
             m_lastKeyEventAt = m_shownAt.addMSecs(-idle);
     }
+    // The window is mapped just after this show event. Window managers give
+    // a new window the keyboard (IceWM whatever its user time says), and Qt
+    // on X11 activates a modal one itself: shown while the user types, the
+    // pop-up takes no keyboard at all until the typing pauses, and is not
+    // modal. Its own loop still waits for the answer; the clock window can
+    // be used meanwhile, as the tray's menu always can.
     if (QWindow *window = windowHandle()) {
-        // Read by Qt as the window is mapped, just after this show event.
         window->setProperty("_q_showWithoutActivating", m_waitsForPause);
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, m_waitsForPause);
     }
+    if (m_waitsForPause && isModal())
+        setWindowModality(Qt::NonModal);
     if (!m_filteringKeys) {
         qApp->installEventFilter(this);
         m_filteringKeys = true;
@@ -404,8 +412,10 @@ void TAlarm_Form::takeKeyboardAfterPause()
     if (!m_waitsForPause || userIsBusy())
         return;
     m_waitsForPause = false;
-    if (QWindow *window = windowHandle())
+    if (QWindow *window = windowHandle()) {
         window->setProperty("_q_showWithoutActivating", false);
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
     // What the window manager would have done as it appeared, had nobody
     // been typing, where the options ask for the pop-up in front.
     if (m_settings && (m_settings->alarmInFront() || m_settings->agressive())) {
