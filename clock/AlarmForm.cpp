@@ -321,13 +321,14 @@ void TAlarm_Form::FormShow()
     // they pause. Their last input counts as the key before the pop-up's
     // first one.
     m_waitsForPause = userIsBusy();
-    m_keyEventBeforeAt = QDateTime();
-    m_lastKeyEventAt = QDateTime();
+    m_keyEventAt = QDateTime();
+    m_typedBeforeAt = QDateTime();
+    m_lastTypedAt = QDateTime();
     m_lastKeyEvent = {};
     if (m_desktopIdleMSecs) {
         const qint64 idle = m_desktopIdleMSecs();
         if (idle >= 0)
-            m_lastKeyEventAt = m_shownAt.addMSecs(-idle);
+            m_lastTypedAt = m_shownAt.addMSecs(-idle);
     }
     // The window is mapped just after this show event. Window managers give
     // a new window the keyboard (IceWM whatever its user time says), and Qt
@@ -396,8 +397,8 @@ void TAlarm_Form::setDesktopIdleTime(std::function<qint64()> idleMSecs)
 
 bool TAlarm_Form::userIsBusy() const
 {
-    if (m_filteringKeys && m_lastKeyEventAt.isValid()) {
-        const qint64 sinceKey = m_lastKeyEventAt.msecsTo(Clock::currentDateTime());
+    if (m_filteringKeys && m_lastTypedAt.isValid()) {
+        const qint64 sinceKey = m_lastTypedAt.msecsTo(Clock::currentDateTime());
         if (sinceKey >= 0 && sinceKey < TypingPause)
             return true;
     }
@@ -703,8 +704,26 @@ void TAlarm_Form::noteKeyEvent(const QKeyEvent *event)
     if (identity == m_lastKeyEvent)
         return;
     m_lastKeyEvent = identity;
-    m_keyEventBeforeAt = m_lastKeyEventAt;
-    m_lastKeyEventAt = Clock::currentDateTime();
+    m_keyEventAt = Clock::currentDateTime();
+    m_typedBeforeAt = m_lastTypedAt;
+    // Alt before a mnemonic, Shift, and Tab on the way to Snooze are how a
+    // user who answers the pop-up reaches its buttons: they are no typing
+    // for the key after them to wait on.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        break;
+    default:
+        m_lastTypedAt = m_keyEventAt;
+        break;
+    }
 }
 
 bool TAlarm_Form::isOwnWidget(const QObject *object) const
@@ -736,12 +755,12 @@ bool TAlarm_Form::swallowsKey(const QKeyEvent *event)
     // A press in the first second is typing meant for another window.
     if (!m_buttonsLive)
         return true;
-    // So is one that follows the key before it (a release, a key the pop-up
+    // So is one that follows typing (a key, a release, a key the pop-up
     // swallowed, the user's last input elsewhere as it appeared) within a
     // second: the user is typing on and has not seen the pop-up. The clock
     // set back in between counts as no pause.
-    if (m_keyEventBeforeAt.isValid()) {
-        const qint64 pause = m_keyEventBeforeAt.msecsTo(m_lastKeyEventAt);
+    if (m_typedBeforeAt.isValid()) {
+        const qint64 pause = m_typedBeforeAt.msecsTo(m_keyEventAt);
         if (pause < TypingPause)
             return true;
     }

@@ -150,11 +150,13 @@ private:
     // Of those, the ones released since the last press judged.
     QSet<quint64> m_keysReleasedHere;
     bool m_filteringKeys = false;
-    // The last key event the program saw while the pop-up was shown, or the
-    // desktop's last input when it appeared, and the key event before it:
-    // a key counts only a second or more after the one before it.
-    QDateTime m_lastKeyEventAt;
-    QDateTime m_keyEventBeforeAt;
+    // When the key event being judged came, and the last typing before it:
+    // a key counts only a second or more after the typing before it. The
+    // typing is every key event the program saw while the pop-up was shown
+    // (modifiers and Tab aside), or the desktop's last input as it appeared.
+    QDateTime m_keyEventAt;
+    QDateTime m_typedBeforeAt;
+    QDateTime m_lastTypedAt;
     // What tells the last key event from the next: a press or a release, the
     // key, the window system's time stamp.
     using KeyEventIdentity = std::tuple<bool, quint64, quint64>;
