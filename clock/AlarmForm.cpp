@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -36,6 +37,9 @@ namespace {
 constexpr int DismissTimerInterval = 250;  // ms
 // How long after showing the buttons take no key and no click.
 constexpr qint64 ButtonsDeadTime = 1000;   // ms
+// How long the keys must rest before a key is an answer, and before a pop-up
+// that appeared while the user was typing takes the keyboard.
+constexpr qint64 TypingPause = 1000;       // ms
 constexpr int MinimumWidth = 250;          // outer size
 constexpr int MinimumHeight = 150;
 constexpr int TextColumnWidth = 174;       // the text column and the OK button's panel
@@ -311,6 +315,33 @@ void TAlarm_Form::FormShow()
     BT_OK->setEnabled(false);
     BT_Snooze->setEnabled(false);
     forgetKeys();
+
+    // Someone typing in another window as the alarm falls due would type on
+    // into the pop-up: it shows on top, and leaves them the keyboard until
+    // they pause. Their last input counts as the key before the pop-up's
+    // first one.
+    m_waitsForPause = userIsBusy();
+    m_keyEventAt = QDateTime();
+    m_typedBeforeAt = QDateTime();
+    m_lastTypedAt = QDateTime();
+    m_lastKeyEvent = {};
+    if (m_desktopIdleMSecs) {
+        const qint64 idle = m_desktopIdleMSecs();
+        if (idle >= 0)
+            m_lastTypedAt = m_shownAt.addMSecs(-idle);
+    }
+    // The window is mapped just after this show event. Window managers give
+    // a new window the keyboard (IceWM whatever its user time says), and Qt
+    // on X11 activates a modal one itself: shown while the user types, the
+    // pop-up takes no keyboard at all until the typing pauses, and is not
+    // modal. Its own loop still waits for the answer; the clock window can
+    // be used meanwhile, as the tray's menu always can.
+    if (QWindow *window = windowHandle()) {
+        window->setProperty("_q_showWithoutActivating", m_waitsForPause);
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, m_waitsForPause);
+    }
+    if (m_waitsForPause && isModal())
+        setWindowModality(Qt::NonModal);
     if (!m_filteringKeys) {
         qApp->installEventFilter(this);
         m_filteringKeys = true;
@@ -324,8 +355,19 @@ void TAlarm_Form::FormShow()
     LB_AutodismissTime->clear();
 
     const QImage picture = shown ? shown->picture() : QImage();
-    IM_Alarm->setPixmap(QPixmap::fromImage(picture));
-    fitToContents(picture.size(), seconds);
+    const QSize pictureRoom = fitToContents(picture.size(), seconds);
+    // A picture that fits is stretched to its area, as wide as the texts
+    // and tall as the message need. One too large for the screen is shrunk
+    // in proportion instead, and drawn centred in its area: stretched to
+    // what the screen leaves, a 4:3 photo came out nearly square.
+    const bool shrunk = !picture.isNull() && pictureRoom != picture.size();
+    IM_Alarm->setScaledContents(!shrunk);
+    if (shrunk) {
+        IM_Alarm->setPixmap(QPixmap::fromImage(
+            picture.scaled(pictureRoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    } else {
+        IM_Alarm->setPixmap(QPixmap::fromImage(picture));
+    }
     announce();
 
     // Qt on Wayland itself cannot bring the pop-up in front of the window
@@ -345,6 +387,41 @@ void TAlarm_Form::setNotification(DesktopNotification *notification)
     if (m_notification) {
         connect(m_notification, &DesktopNotification::actionInvoked, this,
                 &TAlarm_Form::notificationActionInvoked);
+    }
+}
+
+void TAlarm_Form::setDesktopIdleTime(std::function<qint64()> idleMSecs)
+{
+    m_desktopIdleMSecs = std::move(idleMSecs);
+}
+
+bool TAlarm_Form::userIsBusy() const
+{
+    if (m_filteringKeys && m_lastTypedAt.isValid()) {
+        const qint64 sinceKey = m_lastTypedAt.msecsTo(Clock::currentDateTime());
+        if (sinceKey >= 0 && sinceKey < TypingPause)
+            return true;
+    }
+    if (!m_desktopIdleMSecs)
+        return false;
+    const qint64 idle = m_desktopIdleMSecs();
+    return idle >= 0 && idle < TypingPause;
+}
+
+void TAlarm_Form::takeKeyboardAfterPause()
+{
+    if (!m_waitsForPause || userIsBusy())
+        return;
+    m_waitsForPause = false;
+    if (QWindow *window = windowHandle()) {
+        window->setProperty("_q_showWithoutActivating", false);
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
+    // What the window manager would have done as it appeared, had nobody
+    // been typing, where the options ask for the pop-up in front.
+    if (m_settings && (m_settings->alarmInFront() || m_settings->agressive())) {
+        raise();
+        Foreground::activate(this);
     }
 }
 
@@ -385,7 +462,7 @@ void TAlarm_Form::notificationActionInvoked(const QString &key, const QString &a
     }
 }
 
-void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
+QSize TAlarm_Form::fitToContents(const QSize &fullPicture, qint64 countdownSeconds)
 {
     // The text column is as wide as the design has it, or as the time and
     // next-alarm lines need in the faces really drawn (often wider than the
@@ -401,6 +478,18 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
     const QSize frame = expectedFrameExtent();
     const int aroundWidth = column + 2 * inset + frame.width();
     const int aroundHeight = BottomStripHeight + 2 * inset + frame.height();
+
+    // The whole window stays within the free area of its screen, not under a
+    // panel: a longer message scrolls, a larger picture is shrunk to fit,
+    // keeping its shape.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QSize picture = fullPicture;
+    if (area.isValid() && !picture.isEmpty()) {
+        const QSize room(qMax(1, area.width() - aroundWidth), qMax(1, area.height() - aroundHeight));
+        if (picture.width() > room.width() || picture.height() > room.height())
+            picture = picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    }
 
     int outerWidth = qMax(picture.width() + aroundWidth, MinimumWidth);
     // The countdown runs from its place at the left of the bottom strip to
@@ -427,10 +516,6 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
         outerHeight = qMax(outerHeight, textHeight);
     }
 
-    // The whole window stays within the free area of its screen, not under a
-    // panel: a longer message scrolls, a larger picture is shrunk to fit.
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
     if (area.isValid()) {
         outerWidth = qMin(outerWidth, area.width());
         outerHeight = qMin(outerHeight, area.height());
@@ -448,6 +533,7 @@ void TAlarm_Form::fitToContents(const QSize &picture, qint64 countdownSeconds)
         setFramePosition({area.x() + (area.width() - outerWidth) / 2,
                           area.y() + (area.height() - outerHeight) / 2});
     }
+    return picture;
 }
 
 void TAlarm_Form::announce()
@@ -488,8 +574,11 @@ void TAlarm_Form::forgetKeys()
 
 void TAlarm_Form::TM_DismissTimerTimer()
 {
-    if (m_settings && m_settings->agressive()
-        && Foreground::current() != Foreground::idOf(this)) {
+    // The foreground is taken back from other windows, but not from someone
+    // typing in one: their keys would land in the pop-up.
+    takeKeyboardAfterPause();
+    if (m_settings && m_settings->agressive() && !m_waitsForPause
+        && Foreground::current() != Foreground::idOf(this) && !userIsBusy()) {
         Foreground::activate(this);
     }
 
@@ -593,6 +682,10 @@ bool TAlarm_Form::eventFilter(QObject *watched, QEvent *event)
     // has the focus, and the keys the pop-up takes itself.
     const QEvent::Type type = event->type();
     const bool isKey = type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    // Every key any of the program's windows gets counts as typing, also
+    // one the pop-up swallows.
+    if (isKey && m_filteringKeys)
+        noteKeyEvent(static_cast<const QKeyEvent *>(event));
     if (isKey && m_filteringKeys && isOwnWidget(watched) && swallowsKey(static_cast<QKeyEvent *>(event))) {
         // Accepted: an overridden shortcut is then not looked up, and a press
         // or release goes no further up the parents.
@@ -600,6 +693,37 @@ bool TAlarm_Form::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return TForm::eventFilter(watched, event);
+}
+
+void TAlarm_Form::noteKeyEvent(const QKeyEvent *event)
+{
+    // One key event comes here several times: as the shortcut override that
+    // goes first, as the press at the window and at each control it passes
+    // on its way up. All of them carry the window system's time stamp.
+    const KeyEventIdentity identity{event->type() == QEvent::KeyRelease, keyIdentity(event), event->timestamp()};
+    if (identity == m_lastKeyEvent)
+        return;
+    m_lastKeyEvent = identity;
+    m_keyEventAt = Clock::currentDateTime();
+    m_typedBeforeAt = m_lastTypedAt;
+    // Alt before a mnemonic, Shift, and Tab on the way to Snooze are how a
+    // user who answers the pop-up reaches its buttons: they are no typing
+    // for the key after them to wait on.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        break;
+    default:
+        m_lastTypedAt = m_keyEventAt;
+        break;
+    }
 }
 
 bool TAlarm_Form::isOwnWidget(const QObject *object) const
@@ -631,6 +755,15 @@ bool TAlarm_Form::swallowsKey(const QKeyEvent *event)
     // A press in the first second is typing meant for another window.
     if (!m_buttonsLive)
         return true;
+    // So is one that follows typing (a key, a release, a key the pop-up
+    // swallowed, the user's last input elsewhere as it appeared) within a
+    // second: the user is typing on and has not seen the pop-up. The clock
+    // set back in between counts as no pause.
+    if (m_typedBeforeAt.isValid()) {
+        const qint64 pause = m_typedBeforeAt.msecsTo(m_keyEventAt);
+        if (pause < TypingPause)
+            return true;
+    }
     // A repeat of a key held down since before the pop-up took keys (or
     // since before it appeared) is the same stray key, however late it comes.
     if (event->isAutoRepeat())

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+#include <tuple>
+
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -24,7 +27,11 @@ class TSettings;
 //
 // For its first second its buttons take no key and no click, and a key held
 // down since before it appeared never reaches them: someone typing elsewhere
-// as it opens must not dismiss the alarm unseen. However it is closed, the
+// as it opens must not dismiss the alarm unseen. Nor does a key pressed
+// within a second of the key before it, so that someone who types on into
+// the pop-up cannot dismiss it either; and where the user is typing as it
+// appears, it shows on top without taking the keyboard, and takes it (with
+// "Alarm In Front" or "Agressive") once the typing has paused for a second. However it is closed, the
 // alarm's sound stops with it; Escape silences the sound and leaves it open.
 //
 // It shows the alarm that is NextAlarm of the preferences dialog at the moment
@@ -69,6 +76,16 @@ public:
     // Where the notification goes; none by default. The pop-up does not own it.
     void setNotification(DesktopNotification *notification);
 
+    // How long the user has not touched the keyboard or the mouse anywhere on
+    // the desktop, in milliseconds, or -1 where the desktop does not say;
+    // asked only while an alarm is about to show or waits for the keyboard.
+    // Unset, only the keys the program itself sees count.
+    void setDesktopIdleTime(std::function<qint64()> idleMSecs);
+    // Whether the user is at the keyboard or the mouse: input in the last
+    // second, anywhere the desktop or the program can tell. A pop-up that
+    // appears meanwhile leaves the keyboard where it is.
+    bool userIsBusy() const;
+
 public Q_SLOTS:
     void TM_DismissTimerTimer();
     void BT_OKClick();
@@ -90,12 +107,18 @@ private:
     // Whether a key event for the pop-up or one of its controls is kept from
     // them (see eventFilter); notes the keys let through.
     bool swallowsKey(const QKeyEvent *event);
+    // Notes a key event as the window system delivered it, once each.
+    void noteKeyEvent(const QKeyEvent *event);
+    void takeKeyboardAfterPause();
     bool isOwnWidget(const QObject *object) const;
     void forgetKeys();
     // Tells assistive technology that the pop-up has opened, with its texts.
     void announce();
     const TAlarmSetting *alarm() const;
-    void fitToContents(const QSize &picture, qint64 countdownSeconds);
+    // Sizes and places the window for the picture, the texts and the
+    // countdown; gives the size the picture is to be drawn at when it had to
+    // be shrunk to fit the screen, else its own.
+    QSize fitToContents(const QSize &picture, qint64 countdownSeconds);
     void placeBottomStrip();
     int snoozeWidth() const;
     void notify();
@@ -127,6 +150,21 @@ private:
     // Of those, the ones released since the last press judged.
     QSet<quint64> m_keysReleasedHere;
     bool m_filteringKeys = false;
+    // When the key event being judged came, and the last typing before it:
+    // a key counts only a second or more after the typing before it. The
+    // typing is every key event the program saw while the pop-up was shown
+    // (modifiers and Tab aside), or the desktop's last input as it appeared.
+    QDateTime m_keyEventAt;
+    QDateTime m_typedBeforeAt;
+    QDateTime m_lastTypedAt;
+    // What tells the last key event from the next: a press or a release, the
+    // key, the window system's time stamp.
+    using KeyEventIdentity = std::tuple<bool, quint64, quint64>;
+    KeyEventIdentity m_lastKeyEvent{};
+    std::function<qint64()> m_desktopIdleMSecs;
+    // Shown without the keyboard because the user was typing: takes it once
+    // the typing pauses.
+    bool m_waitsForPause = false;
 
     QPointer<DesktopNotification> m_notification;
     // Whether the notification is out for this showing, and whether the

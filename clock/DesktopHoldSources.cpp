@@ -59,6 +59,11 @@ DesktopHoldSources::DesktopHoldSources(QObject *parent)
 
 DesktopHoldSources::~DesktopHoldSources() = default;
 
+qint64 DesktopHoldSources::idleMSecs() const
+{
+    return m_idleTime->idleMSecs();
+}
+
 void DesktopHoldSources::attachTo(AlarmEngine &engine)
 {
     FullScreenWatch *fullScreen = m_fullScreen;

@@ -30,6 +30,11 @@ public:
     void attachTo(AlarmEngine &engine);
     void detachFrom(AlarmEngine &engine);
 
+    // Milliseconds since the user last touched the keyboard or the mouse, -1
+    // where the desktop does not say: the pop-up asks whether the user is
+    // typing as it appears.
+    qint64 idleMSecs() const;
+
 private:
     void watchNotificationsAndLock(AlarmEngine &engine);
 

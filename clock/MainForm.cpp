@@ -8,6 +8,7 @@
 #include "alarm/AlarmSetting.h"
 #include "desktop/Application.h"
 #include "desktop/MessageBox.h"
+#include "desktop/NotifyIcon.h"
 #include "platform/Clock.h"
 #include "platform/DataFiles.h"
 #include "platform/DateTimeFormat.h"
@@ -168,7 +169,9 @@ void TMain_Form::createMenuAndTrayIcon()
         const char *caption;
         AlarmPause::Length length;
     } pauseLengths[] = {
-        {"Pause15Minutes", QT_TR_NOOP("&15 minutes"), AlarmPause::FifteenMinutes},
+        // Each length has a key of its own: "1" would be both 15 minutes'
+        // and 1 hour's.
+        {"Pause15Minutes", QT_TR_NOOP("1&5 minutes"), AlarmPause::FifteenMinutes},
         {"Pause30Minutes", QT_TR_NOOP("&30 minutes"), AlarmPause::ThirtyMinutes},
         {"Pause1Hour", QT_TR_NOOP("&1 hour"), AlarmPause::OneHour},
         {"Pause2Hours", QT_TR_NOOP("&2 hours"), AlarmPause::TwoHours},
@@ -365,6 +368,8 @@ void TMain_Form::TM_ClockTimer()
     const std::optional<HoldReason> held = heldBy();
     if (paused != m_showsPause || held != m_showsHold)
         showPauseState();
+    else
+        showTrayTip();
 
     const int windowMode = windowCaptionMode();
     IndicatorLB->setText(CaptionText(windowMode));
@@ -436,7 +441,9 @@ void TMain_Form::ShowAlarmPopup()
         return;
 
     const Foreground::WindowId previous = Foreground::current();
-    if (m_settings && m_settings->alarmInFront()) {
+    // Someone typing in another window keeps the keyboard: the pop-up shows
+    // on top and comes to the front once the typing pauses.
+    if (m_settings && m_settings->alarmInFront() && !m_alarmForm->userIsBusy()) {
         Application::instance().bringToFront();
         if (QWidget *mainWindow = Application::instance().mainWindow())
             Foreground::activate(mainWindow);
@@ -456,8 +463,13 @@ void TMain_Form::ShowAlarmPopup()
 
 void TMain_Form::Settings1Click()
 {
-    if (m_settings)
-        m_settings->exec();
+    if (!m_settings)
+        return;
+    // Open already beside the clock window (the first start opens it so):
+    // it opens again as Setup always opens it, on its list and modal.
+    if (m_settings->isVisible())
+        m_settings->hide();
+    m_settings->exec();
 }
 
 void TMain_Form::SpeedButton3Click()
@@ -545,13 +557,61 @@ void TMain_Form::showPauseState()
     m_showsPause = isPaused();
     m_showsHold = heldBy();
     resumeAction->setEnabled(m_showsPause);
-    if (m_showsPause) {
-        TI_Icon->setIcon(TKwTrayIcon::greyed(m_trayIcon));
-        TI_Icon->setHint(pausedUntilText());
+    TI_Icon->setIcon(m_showsPause ? TKwTrayIcon::greyed(m_trayIcon) : m_trayIcon);
+    showTrayTip();
+}
+
+void TMain_Form::showTrayTip()
+{
+    TI_Icon->setHint(trayTip());
+}
+
+QString TMain_Form::trayTip() const
+{
+    // No alarm comes before a pause ends: it says all there is to say.
+    if (isPaused())
+        return pausedUntilText();
+    const QString firstLine = programName() + QLatin1Char('\n');
+    if (const std::optional<HoldReason> held = heldBy())
+        return firstLine + heldText(*held);
+    const TAlarmSetting *next = m_settings ? m_settings->nextAlarm() : nullptr;
+    if (!next)
+        return programName();
+
+    // The time left in whole minutes, rounded up ("in 1 min" for the last
+    // seconds): a tip that changed every second would be sent to the desktop
+    // every second. A day or more ahead the day says more.
+    const QDateTime now = Clock::currentDateTime();
+    const QDateTime due = DateTime::toQDateTime(next->dueAt());
+    const qint64 minutesLeft = (qMax<qint64>(0, now.msecsTo(due)) + 59999) / 60000;
+    QString when;
+    if (minutesLeft >= 24 * 60) {
+        when = FormatDateTime(QStringLiteral("ddd h:nnam/pm"), next->dueAt());
     } else {
-        TI_Icon->setIcon(m_trayIcon);
-        TI_Icon->setHint(m_showsHold ? heldText(*m_showsHold) : programName());
+        const QString left = minutesLeft < 60
+                                 ? tr("%1 min", "time left").arg(minutesLeft)
+                                 : tr("%1 h %2 min", "time left").arg(minutesLeft / 60).arg(minutesLeft % 60);
+        when = tr("%1, in %2", "next alarm's time, time left")
+                   .arg(FormatDateTime(QStringLiteral("h:nnam/pm"), next->dueAt()), left);
     }
+    const QString withoutMessage = firstLine + tr("Next %1", "next alarm's time and time left").arg(when);
+    const QString message = next->Message.simplified();
+    if (message.isEmpty())
+        return withoutMessage;
+    // The notification area shows a short tip only: the message is cut to
+    // what is left of it, and says that it was.
+    const QString separator = QStringLiteral(": ");
+    const int room = NotifyIcon::MaxTipLength - int(withoutMessage.size() + separator.size());
+    if (room < 2)
+        return withoutMessage;
+    QString shownMessage = message;
+    if (shownMessage.size() > room) {
+        int length = room - 1;
+        if (shownMessage.at(length - 1).isHighSurrogate())
+            --length;
+        shownMessage = shownMessage.left(length) + QChar(0x2026);
+    }
+    return withoutMessage + separator + shownMessage;
 }
 
 void TMain_Form::followWindowIcon()

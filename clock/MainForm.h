@@ -165,6 +165,11 @@ private:
     // The pause and the hold as the menu, the tray icon and its tip show
     // them; run when either begins or ends, also when it ends by itself.
     void showPauseState();
+    // The tray icon's tip: the program's name, and on a second line the next
+    // alarm's time, the time left and its message, or why it is held; the
+    // end of a pause while paused.
+    QString trayTip() const;
+    void showTrayTip();
     void followWindowIcon();
     void fitButtonsToTexts();
     void showPauseAtOnce();

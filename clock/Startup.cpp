@@ -24,6 +24,7 @@
 #include "settings/Settings.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -119,6 +121,55 @@ std::optional<int> claimSettingsFile(SingleInstance &singleInstance, const QStri
     return std::nullopt;
 }
 
+// Runs an action once, when the window has been framed by the window
+// manager, or after a few seconds where no frame is ever known (Wayland
+// itself): a window placed before then is placed without the frame's size.
+class WhenFramed final : public QObject
+{
+public:
+    WhenFramed(TForm *window, std::function<void()> action)
+        : QObject(window)
+        , m_window(window)
+        , m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(NoFrameAfterMSecs, this, [this] { run(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            if (watched == m_window && !m_window->frameExtent().isNull())
+                QTimer::singleShot(0, this, [this] { run(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int NoFrameAfterMSecs = 3000;
+
+    void run()
+    {
+        if (!m_action)
+            return;
+        const std::function<void()> action = std::move(m_action);
+        m_action = nullptr;
+        m_window->removeEventFilter(this);
+        deleteLater();
+        action();
+    }
+
+    TForm *m_window;
+    std::function<void()> m_action;
+};
+
 // The program's windows and what they share, made in this order and
 // destroyed in the reverse one, so that the settings are written last.
 struct ProgramWindows
@@ -155,6 +206,8 @@ struct ProgramWindows
             alarmForm->setNotification(new FreedesktopNotification(
                 {programName(), QStringLiteral("restiq-alarm"), QStringLiteral(RESTIQ_APP_ID)}, QString(),
                 alarmForm.get()));
+            // The pop-up leaves the keyboard to someone typing elsewhere.
+            alarmForm->setDesktopIdleTime([this] { return holdSources->idleMSecs(); });
             return alarmForm.get();
         });
         mainForm->setAboutBoxMaker([this]() -> TForm * {
@@ -205,6 +258,9 @@ int runRestiqAlarm(int argc, char *argv[])
 
     // The guard outlives the windows, whose destruction writes the file.
     const QString settingsPath = TIniFile::ResolvePath(settingsFileName());
+    // Only the very first start has no settings file yet; the file is
+    // written at its end, so the welcome below comes once.
+    const bool firstStart = !QFileInfo::exists(settingsPath);
     // The lock lies beside the settings file: on a new account the
     // configuration folder is made now rather than at the first save.
     QDir().mkpath(QFileInfo(settingsPath).absolutePath());
@@ -253,6 +309,14 @@ int runRestiqAlarm(int argc, char *argv[])
         windows.mainForm->show();
         // The icon is read once the window is on its way to the screen.
         QTimer::singleShot(0, &app, [] { Application::instance().ensureWindowIcon(); });
+        // The first alarm stays silent until it is edited: the newcomer is
+        // shown where to change that, rather than a countdown that ends in
+        // nothing.
+        if (firstStart) {
+            // Beside the clock window, once its frame is known: the dialog
+            // is centred with the frame it will get.
+            new WhenFramed(windows.mainForm.get(), [&windows] { windows.settings->showFirstStart(); });
+        }
         result = app.exec();
     }
     // A start from now on waits until the settings are written, and then

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -12,12 +13,12 @@
 
 namespace {
 
-// Where the window manager really has a shown window's frame, asked of the X
-// server; none where the program does not run on X11 or the window is not
-// framed (yet). Qt keeps the place the window manager last reported, and IceWM
-// reports a newly mapped window's place off by the height of its title bar or
-// by its border; the server's own answer is always right.
-std::optional<QPoint> framePositionOnX11(const QWidget *window)
+// Where the window manager really has a shown window's client area, asked of
+// the X server; none where the program does not run on X11 or the window is
+// not framed (yet). Qt keeps the place the window manager last reported, and
+// IceWM reports a newly mapped window's place off by the height of its title
+// bar or by its border; the server's own answer is always right.
+std::optional<QPoint> clientPositionOnX11(const QWidget *window)
 {
     if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->handle())
         return std::nullopt;
@@ -47,9 +48,12 @@ std::optional<QPoint> framePositionOnX11(const QWidget *window)
     const qreal ratio = window->windowHandle()->devicePixelRatio();
     const QPoint client(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio));
     std::free(origin);
-    const QMargins frame = window->windowHandle()->frameMargins();
-    return client - QPoint(frame.left(), frame.top());
+    return client;
 }
+
+// The largest frame offset taken for one: a window manager that put the
+// window farther from where it was asked chose a place of its own.
+constexpr int LargestFrameOffset = 100;
 
 } // namespace
 
@@ -60,8 +64,17 @@ TForm::TForm(QWidget *parent, Qt::WindowFlags flags)
 
 QPoint TForm::framePosition() const
 {
-    if (const std::optional<QPoint> shown = framePositionOnX11(this))
-        return *shown;
+    if (const std::optional<QPoint> client = clientPositionOnX11(this)) {
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull())
+            return *client - QPoint(frame.left(), frame.top());
+        // The window manager tells no frame (weston's for XWayland sets no
+        // _NET_FRAME_EXTENTS, and its frame window holds a shadow besides the
+        // title bar): the client area's offset from the frame's corner is the
+        // one met when the window was last placed. Taken for none, a window
+        // left alone came back lower and to the right at every start.
+        return *client - m_frameOffset.value_or(QPoint());
+    }
     if (m_place && !isVisible())
         return *m_place;
     return frameGeometry().topLeft();
@@ -75,6 +88,64 @@ void TForm::setFramePosition(const QPoint &topLeft)
                        qBound(-FarthestCoordinate, topLeft.y(), FarthestCoordinate));
     m_place = place;
     placeFrame(place);
+    if (isVisible())
+        watchPlacement(place);
+}
+
+void TForm::watchPlacement(const QPoint &asked)
+{
+    // The window manager places the frame a moment after the window is
+    // mapped or moved, and the window is told of it by no event of its own
+    // where only the frame moves (weston): it is looked at again a little
+    // later, before anyone could have dragged it. The watch ends after a
+    // second, so that a move by the user is never taken for the frame.
+    m_placeAsked = asked;
+    m_offsetSeen.reset();
+    const int watch = ++m_placementWatch;
+    for (int delay : {100, 400, 1000}) {
+        QTimer::singleShot(delay, this, [this, watch, delay] {
+            if (watch != m_placementWatch || !m_placeAsked)
+                return;
+            learnFrameOffset();
+            if (delay == 1000) {
+                m_placeAsked.reset();
+                if (m_offsetSeen)
+                    m_frameOffset = m_offsetSeen;
+            }
+        });
+    }
+}
+
+bool TForm::event(QEvent *event)
+{
+    const bool result = QDialog::event(event);
+    if (m_placeAsked && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+                         || event->type() == QEvent::Paint || event->type() == QEvent::WindowActivate)) {
+        learnFrameOffset();
+    }
+    return result;
+}
+
+void TForm::learnFrameOffset()
+{
+    // Once the window manager has framed the window at the asked place, the
+    // client area lies where the frame's corner was asked plus the frame's
+    // left border and title bar.
+    const std::optional<QPoint> client = clientPositionOnX11(this);
+    if (!client)
+        return;
+    const QPoint asked = *m_placeAsked;
+    if (!windowHandle()->frameMargins().isNull()) {
+        m_placeAsked.reset();
+        return;
+    }
+    // Each look until the watch ends may see the window further on its way
+    // (weston frames it at the screen's corner first): the last one counts.
+    const QPoint offset = *client - asked;
+    if (offset.x() >= 0 && offset.y() >= 0 && offset.x() <= LargestFrameOffset && offset.y() <= LargestFrameOffset)
+        m_offsetSeen = offset;
+    else
+        m_offsetSeen.reset();
 }
 
 void TForm::placeFrame(const QPoint &topLeft)
@@ -186,6 +257,8 @@ void TForm::setVisible(bool visible)
             centreOnScreen();
         else if (m_place)
             placeFrame(*m_place);
+        if (m_place)
+            watchPlacement(*m_place);
         m_shownOnce = true;
     } else {
         m_place = framePosition();

@@ -73,10 +73,15 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void centreOnScreen();
     void placeFrame(const QPoint &topLeft);
     QMargins expectedFrameMargins() const;
+    void watchPlacement(const QPoint &asked);
+    void learnFrameOffset();
 
     bool m_ctl3D = true;
     TPosition m_position = poDesigned;
@@ -84,4 +89,12 @@ private:
     // Where the frame goes at the next showing; none until the program or the
     // user has placed the window.
     std::optional<QPoint> m_place;
+    // Where a window manager that tells no frame put the client area when
+    // asked for a frame's place: the place asked while the placement is
+    // watched, the offset from it seen last, and the offset taken at the end
+    // of the watch, how far the client area lies from the frame's corner.
+    std::optional<QPoint> m_placeAsked;
+    std::optional<QPoint> m_frameOffset;
+    std::optional<QPoint> m_offsetSeen;
+    int m_placementWatch = 0;
 };

@@ -133,10 +133,14 @@ void reportActivation(Window *window, int callbackMessage, QSystemTrayIcon::Acti
         report(LeftButtonDoubleClick, LeftButtonUp);
         break;
     case QSystemTrayIcon::Context:
-        // The desktop opens an icon's menu itself, at the icon (see Data);
-        // opening it again here would put a second one at the mouse, which
-        // on Wayland is nowhere the program knows of.
-        if (!iconMenu)
+        // The desktop opens an icon's menu itself, at the icon (see Data):
+        // an XEmbed tray has Qt open it, and opening it again here would put
+        // a second one at the mouse. A StatusNotifierItem host shows the menu
+        // the item exports, and asks the item for a menu of its own
+        // (ContextMenu, which Qt reports as this) only where it shows none:
+        // swaybar, which has no menu support. Unanswered, the program's
+        // commands would be out of reach from the tray there.
+        if (!iconMenu || iconsAreStatusNotifierItems())
             report(RightButtonDown, RightButtonUp);
         break;
     case QSystemTrayIcon::MiddleClick:

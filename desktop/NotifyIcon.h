@@ -68,7 +68,8 @@ private:
 // desktop opens the menu itself, at the icon: a StatusNotifierItem host
 // shows it from the item's exported menu, an XEmbed tray has Qt open it on a
 // right click. A right click on an icon with a menu is therefore not
-// reported.
+// reported, except where a StatusNotifierItem host asks the item for its
+// menu (it shows none of its own): the right click is reported then.
 struct Data
 {
     Window *window = nullptr;

@@ -540,6 +540,12 @@ bool AlarmEditor::explainSaved(const TAlarmSetting &alarm)
     return !warnings.isEmpty();
 }
 
+void AlarmEditor::showNote(const QString &note)
+{
+    m_warningLine->setText(note);
+    m_warningLine->setVisible(!note.isEmpty());
+}
+
 QString AlarmEditor::pictureFilter()
 {
     QStringList suffixes;

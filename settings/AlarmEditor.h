@@ -44,6 +44,9 @@ public:
     bool explainSaved(const TAlarmSetting &alarm);
     // What explainSaved says of an alarm, one line a point.
     static QStringList savedAlarmWarnings(const TAlarmSetting &alarm);
+    // The same line with a note about the alarm just loaded; it goes as the
+    // explanation does.
+    void showNote(const QString &note);
 
     // What the choosers offer: every kind of file the program reads, each
     // kind of its own, and all files.

@@ -348,6 +348,21 @@ void TSettings::openEditor(TAlarmSetting &alarm)
     m_editor->focusFirstField();
 }
 
+void TSettings::showFirstStart()
+{
+    if (alarmCount() == 0)
+        return;
+    // Not modal: the clock window, its menu and Exit stay at hand.
+    show();
+    raise();
+    activateWindow();
+    alarmList().selectRow(0);
+    BT_EditClick();
+    // The first alarm is made with its pop-up and its sound off: without
+    // this line a newcomer sees a countdown end in silence.
+    editor()->showNote(tr("This alarm is silent until you choose a pop-up or a sound for it."));
+}
+
 void TSettings::BT_RemoveClick()
 {
     const int row = alarmList().selectedRow();

@@ -70,6 +70,11 @@ public:
     // The alarm list: each row carries one record, which the list owns, and a
     // check mark that enables it.
     int alarmCount() const { return m_alarms.count(); }
+
+    // The very first start: the dialog opens beside the clock window, on the
+    // first alarm, with a line saying that it stays silent until the user
+    // chooses a pop-up or a sound. It changes nothing.
+    void showFirstStart();
     TAlarmSetting *alarmAt(int row) const { return m_alarms.alarmAt(row); }
     bool isAlarmChecked(int row) const { return m_alarms.isChecked(row); }
     void setAlarmChecked(int row, bool checked) { m_alarms.setChecked(row, checked); }

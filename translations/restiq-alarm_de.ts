@@ -887,8 +887,8 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <translation>Alarme &amp;pausieren</translation>
     </message>
     <message>
-        <source>&amp;15 minutes</source>
-        <translation>&amp;15 Minuten</translation>
+        <source>1&amp;5 minutes</source>
+        <translation>1&amp;5 Minuten</translation>
     </message>
     <message>
         <source>&amp;30 minutes</source>
@@ -947,6 +947,26 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
         <source>The settings file %1 holds no settings; a copy of it is kept as %2.</source>
         <translation>Die Einstellungsdatei %1 enthält keine Einstellungen; eine Kopie von ihr wird als %2 aufbewahrt.</translation>
     </message>
+    <message>
+        <source>%1 min</source>
+        <comment>time left</comment>
+        <translation>%1 Min.</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <comment>time left</comment>
+        <translation>%1 Std. %2 Min.</translation>
+    </message>
+    <message>
+        <source>%1, in %2</source>
+        <comment>next alarm&apos;s time, time left</comment>
+        <translation>%1, in %2</translation>
+    </message>
+    <message>
+        <source>Next %1</source>
+        <comment>next alarm&apos;s time and time left</comment>
+        <translation>Nächster Alarm %1</translation>
+    </message>
 </context>
 <context>
     <name>TSettings</name>
@@ -976,6 +996,10 @@ Alarme und Optionen stellen Sie in den Einstellungen des Programms ein.</transla
     <message>
         <source>The list holds %L1 alarms, the most this program keeps. Remove an alarm before you add another.</source>
         <translation>Die Liste enthält %L1 Alarme, so viele, wie dieses Programm verwaltet. Entfernen Sie einen Alarm, bevor Sie einen weiteren hinzufügen.</translation>
+    </message>
+    <message>
+        <source>This alarm is silent until you choose a pop-up or a sound for it.</source>
+        <translation>Dieser Alarm bleibt stumm, bis Sie für ihn ein Alarmfenster oder einen Klang wählen.</translation>
     </message>
 </context>
 <context>

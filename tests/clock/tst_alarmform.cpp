@@ -43,6 +43,8 @@ private Q_SLOTS:
     void buttonsComeAliveASecondAfterShowing();
     void keys_data();
     void keys();
+    void typingOnIntoThePopup_data();
+    void typingOnIntoThePopup();
     void closingStopsTheSound_data();
     void closingStopsTheSound();
     void countdown_data();
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void everyTextShowsWhole();
     void fitsTheFreeArea_data();
     void fitsTheFreeArea();
+    void shrunkPictureKeepsItsShape_data();
+    void shrunkPictureKeepsItsShape();
     void timerRunsOnlyWhileShown();
     void agressiveTakesTheForegroundBack_data();
     void agressiveTakesTheForegroundBack();
@@ -301,6 +305,70 @@ void TestAlarmForm::keys()
     }
     QCOMPARE(m_soundStops, soundStops);
     m_form->hide();
+}
+
+void TestAlarmForm::typingOnIntoThePopup_data()
+{
+    // The desktop's idle time as the pop-up appears: the user was typing in
+    // another window, or the desktop does not say.
+    QTest::addColumn<qint64>("idleAtShow");
+    QTest::addColumn<QString>("answer");  // how the user finally answers
+
+    QTest::newRow("typing elsewhere, then a pause and Return") << qint64(0) << "Return after a pause";
+    QTest::newRow("idle time unknown, then a pause and Return") << qint64(-1) << "Return after a pause";
+    QTest::newRow("typing elsewhere, a click on OK") << qint64(0) << "click";
+}
+
+// Someone typing at about 20 keys a second ("abc def " and lines ended by
+// Return) as the alarm falls due types on into the pop-up for seconds:
+// none of those keys answers it, however long the typing goes on after its
+// first second. A key after a second's pause does, and a click on OK counts
+// while the typing goes on.
+void TestAlarmForm::typingOnIntoThePopup()
+{
+    QFETCH(qint64, idleAtShow);
+    QFETCH(QString, answer);
+
+    qint64 desktopIdle = idleAtShow;
+    m_form->setDesktopIdleTime([&desktopIdle] { return desktopIdle; });
+    QCOMPARE(m_form->userIsBusy(), idleAtShow == 0);
+    showPopup();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QWindow *window = m_form->windowHandle();
+    QSignalSpy okPressed(m_form->BT_OK, &QAbstractButton::pressed);
+    QSignalSpy snoozePressed(m_form->BT_Snooze, &QAbstractButton::pressed);
+
+    const QList<int> typed{Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Space, Qt::Key_D, Qt::Key_E, Qt::Key_F,
+                           Qt::Key_Space, Qt::Key_Return};
+    const int keys = answer == QLatin1String("click") ? 30 : 100;  // 1.5 s or 5 s
+    for (int i = 0; i < keys; ++i) {
+        const int key = typed[i % typed.size()];
+        sendKey(window, QEvent::KeyPress, key, Qt::NoModifier);
+        TestClock::advanceMSecs(20);
+        sendKey(window, QEvent::KeyRelease, key, Qt::NoModifier);
+        TestClock::advanceMSecs(30);
+        if (idleAtShow >= 0)
+            desktopIdle = 30;
+        if (i % 5 == 4)
+            m_form->TM_DismissTimerTimer();
+        QVERIFY2(m_form->isVisible(), qPrintable(QStringLiteral("closed by key %1").arg(i)));
+    }
+    QVERIFY(m_form->BT_OK->isEnabled());
+    QCOMPARE(okPressed.count() + snoozePressed.count(), 0);
+
+    if (answer == QLatin1String("click")) {
+        QTest::mouseClick(m_form->BT_OK, Qt::LeftButton);
+    } else {
+        TestClock::advanceMSecs(1000);
+        if (idleAtShow >= 0)
+            desktopIdle = 1000;
+        m_form->TM_DismissTimerTimer();
+        sendKey(window, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        sendKey(window, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    }
+    QTRY_VERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->result(), int(QDialog::Accepted));
 }
 
 void TestAlarmForm::closingStopsTheSound_data()
@@ -643,6 +711,53 @@ void TestAlarmForm::fitsTheFreeArea()
     QVERIFY(m_form->BT_Snooze->width() >= m_form->BT_Snooze->sizeHint().width());
     QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel6"))->height(), 41);
     QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("Panel4"))->height(), 41);
+    m_form->hide();
+}
+
+void TestAlarmForm::shrunkPictureKeepsItsShape_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("4000 x 3000 photo") << QSize(4000, 3000) << QStringLiteral("Stretch");
+    QTest::newRow("wide panorama") << QSize(3000, 600) << QStringLiteral("Stretch");
+    QTest::newRow("tall, beside a long message") << QSize(700, 2100) << QString(300, QLatin1Char('x'));
+}
+
+// A picture larger than the screen is shrunk in proportion: what is drawn of
+// it keeps the picture's shape, as large as the pop-up's picture area allows.
+void TestAlarmForm::shrunkPictureKeepsItsShape()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QString, message);
+
+    m_alarm->Bitmap = QImage(picture, QImage::Format_RGB32);
+    m_alarm->Bitmap.fill(Qt::darkCyan);
+    m_alarm->Message = message;
+    showPopup();
+    QCoreApplication::processEvents();
+    QVERIFY(m_form->screen()->availableGeometry().contains(m_form->frameGeometry()));
+
+    // The drawn picture: the extent of its colour in the picture area.
+    const QImage drawn = m_form->IM_Alarm->grab().toImage();
+    QRect extent;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixelColor(x, y) == QColor(Qt::darkCyan))
+                extent |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!extent.isEmpty());
+    const double expectedRatio = double(picture.width()) / picture.height();
+    const double drawnRatio = double(extent.width()) / extent.height();
+    QVERIFY2(qAbs(drawnRatio / expectedRatio - 1) < 0.01,
+             qPrintable(QStringLiteral("drawn %1 x %2, ratio %3 instead of %4")
+                            .arg(extent.width()).arg(extent.height()).arg(drawnRatio).arg(expectedRatio)));
+    // As large as it fits: it meets the edges of its area one way or the other.
+    const QSize area = m_form->IM_Alarm->size();
+    QVERIFY2(extent.width() >= area.width() - 1 || extent.height() >= area.height() - 1,
+             qPrintable(QStringLiteral("drawn %1 x %2 in an area of %3 x %4")
+                            .arg(extent.width()).arg(extent.height()).arg(area.width()).arg(area.height())));
     m_form->hide();
 }
 

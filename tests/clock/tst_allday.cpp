@@ -73,6 +73,8 @@ private Q_SLOTS:
     void pauseSilencesAndShows_data();
     void pauseSilencesAndShows();
     void trayIconFollowsTheProgramIcon();
+    void trayTipNamesTheNextAlarm_data();
+    void trayTipNamesTheNextAlarm();
     void heldAlarmsSayWhyAndWait_data();
     void heldAlarmsSayWhyAndWait();
     void clockJumps_data();
@@ -301,7 +303,7 @@ void TestAllDay::pauseSilencesAndShows()
     TestClock::set(end);
     tick();
     QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Paused"));
-    QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
+    QVERIFY(m_main->TI_Icon->hint().startsWith(QStringLiteral("Restiq Alarm\nNext ")));
     QCOMPARE(m_main->TI_Icon->icon().cacheKey(), icon.cacheKey());
     QVERIFY(!m_main->resumeAction->isEnabled());
     TestClock::set(asDateTime(alarm->NextDue).addMSecs(15));
@@ -313,7 +315,46 @@ void TestAllDay::pauseSilencesAndShows()
     QCOMPARE(m_main->IndicatorLB->text(), QStringLiteral("Paused"));
     m_main->resumeAction->trigger();
     QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Paused"));
-    QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
+    QVERIFY(m_main->TI_Icon->hint().startsWith(QStringLiteral("Restiq Alarm\nNext ")));
+}
+
+void TestAllDay::trayTipNamesTheNextAlarm_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("alarm");   // empty: none
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("tip");
+
+    const QString legs = QStringLiteral("Stretch your legs");
+    QTest::newRow("no alarm") << dt(4, 9, 45) << QString() << legs << "Restiq Alarm";
+    QTest::newRow("a quarter of an hour") << dt(4, 9, 45) << "once 10:00" << legs
+                                          << "Restiq Alarm\nNext 10:00am, in 15 min: Stretch your legs";
+    QTest::newRow("seconds round up") << dt(4, 9, 59, 1) << "once 10:00" << legs
+                                      << "Restiq Alarm\nNext 10:00am, in 1 min: Stretch your legs";
+    QTest::newRow("hours") << dt(4, 8, 20) << "once 10:00" << legs
+                           << "Restiq Alarm\nNext 10:00am, in 1 h 40 min: Stretch your legs";
+    QTest::newRow("no message") << dt(4, 9, 45) << "once 10:00" << QString()
+                                << "Restiq Alarm\nNext 10:00am, in 15 min";
+    QTest::newRow("a long message is cut to the tip's 63 characters")
+        << dt(4, 9, 45) << "once 10:00" << "Drink a glass of water and look out of the window"
+        << QStringLiteral("Restiq Alarm\nNext 10:00am, in 15 min: Drink a glass of water a") + QChar(0x2026);
+}
+
+// The tray icon's tip names the program and, on a second line, the next
+// alarm: its time, the time left and its message.
+void TestAllDay::trayTipNamesTheNextAlarm()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, alarm);
+    QFETCH(QString, message);
+    QFETCH(QString, tip);
+
+    TestClock::set(now);
+    if (!alarm.isEmpty())
+        addAlarm(alarm)->Message = message;
+    m_main->TM_ClockTimer();
+    QCOMPARE(m_main->TI_Icon->hint(), tip);
+    QVERIFY(m_main->TI_Icon->hint().size() <= NotifyIcon::MaxTipLength);
 }
 
 // While the desktop holds an alarm that fell due, the clock window's value
@@ -342,14 +383,14 @@ void TestAllDay::heldAlarmsSayWhyAndWait()
     QVERIFY(m_popupsShown.isEmpty());
     QCOMPARE(m_main->IndicatorLB->text(), QStringLiteral("Held"));
     QCOMPARE(Application::instance().title(), why);
-    QCOMPARE(m_main->TI_Icon->hint(), why);
+    QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm\n") + why);
 
     source.setHolding(false);
     tick(2);
     QCOMPARE(m_popupsShown.size(), 1);
     QVERIFY(m_main->IndicatorLB->text() != QStringLiteral("Held"));
     QVERIFY(!Application::instance().title().startsWith(QStringLiteral("Held")));
-    QCOMPARE(m_main->TI_Icon->hint(), QStringLiteral("Restiq Alarm"));
+    QVERIFY(m_main->TI_Icon->hint().startsWith(QStringLiteral("Restiq Alarm\nNext ")));
     m_settings->engine().setHoldSource(HoldReason(reason), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +98,7 @@ private Q_SLOTS:
 
     void menuOpensFromTheKeyboard_data();
     void menuOpensFromTheKeyboard();
+    void menuItemsHaveTheirOwnMnemonic();
     void setupAndAboutByTabAndSpace_data();
     void setupAndAboutByTabAndSpace();
     void tabReachesEveryDialogControl_data();
@@ -183,6 +185,24 @@ void TestKeyboard::menuOpensFromTheKeyboard()
     QTest::keyClick(m_clock->MN_Main, mnemonicKey(m_clock->preferencesAction->text()));
     QTRY_VERIFY(preferencesOpened);
     QVERIFY(!m_clock->MN_Main->isVisible());
+}
+
+// In the menu and its "Pause Alarms" submenu each item has a key of its own,
+// in every language: a key two items share only moves between them.
+void TestKeyboard::menuItemsHaveTheirOwnMnemonic()
+{
+    for (const QMenu *menu : {m_clock->MN_Main, m_clock->MN_Pause}) {
+        QMap<QChar, QString> taken;
+        for (const QAction *item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QChar letter = mnemonicOf(item->text());
+            QVERIFY2(!letter.isNull(), qPrintable(QStringLiteral("no mnemonic: ") + item->text()));
+            QVERIFY2(!taken.contains(letter),
+                     qPrintable(QStringLiteral("%1 and %2 share %3").arg(taken.value(letter), item->text(), letter)));
+            taken.insert(letter, item->text());
+        }
+    }
 }
 
 void TestKeyboard::setupAndAboutByTabAndSpace_data()

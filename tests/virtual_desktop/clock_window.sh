@@ -45,9 +45,10 @@ for (( i = 1; i < ${#titles[@]}; i++ )); do
     (( current == previous - 1 )) || desk_fail "title went from ${titles[i-1]} to ${titles[i]}"
 done
 
-# Nothing but the clock window: no error box about the default picture.
+# Nothing but the clock window and the preferences a first start opens on
+# the first alarm: no error box about the default picture.
 for x in $(desk_windows "$DESK_APP_PID"); do
-    [[ "$x" == "$w" ]] && continue
+    [[ "$x" == "$w" || "$(desk_title "$x")" == 'Restiq Alarm Preferences' ]] && continue
     desk_fail "unexpected window titled '$(desk_title "$x")'"
 done
 if grep -qi 'problems loading the picture' "$DESK_TMP/app.log"; then

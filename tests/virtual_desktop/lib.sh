@@ -190,6 +190,8 @@ desk_wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'win
 # the reset, would be refused. The number is picked at random from a high
 # range, so that tests running side by side never wait on one another's locks;
 # should a desktop still not come up, it is started again on another number.
+# DESK_DISPLAY_FIRST and DESK_DISPLAY_COUNT narrow the range (100 and 800),
+# for developers who share a machine and each keep to numbers of their own.
 desk_start_x()
 {
     desk_start_display "${1:-1280x1024}" desk_start_icewm

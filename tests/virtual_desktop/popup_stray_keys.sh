@@ -2,7 +2,8 @@
 # Someone is typing when an alarm fires: the pop-up takes the keyboard as it
 # appears, and the rest of what was typed (a Space, a Return) lands in it. For
 # its first second its buttons take no key, so the pop-up stays on the screen,
-# its buttons drawn disabled; a Return pressed after that closes it.
+# its buttons drawn disabled; a Return pressed a second after the typing
+# closes it.
 # Screenshots: the pop-up in its first second and after it.
 source "$(dirname "$0")/lib.sh"
 desk_init "$1"
@@ -50,7 +51,8 @@ until popup=$(popup_has_keyboard); do
 done
 found_at=$(date +%s%N)
 xdotool key --clearmodifiers --delay 60 space Return space Return 2>/dev/null
-typed_ms=$(( ($(date +%s%N) - found_at) / 1000000 ))
+typed_at=$(date +%s%N)
+typed_ms=$(( (typed_at - found_at) / 1000000 ))
 desk_log "stray keys typed within $typed_ms ms of the pop-up taking the keyboard"
 # Still in its first second, its buttons are drawn disabled.
 desk_popup_ok_alive "$popup" "$DESK_ARTIFACTS/popup-first-second.png"
@@ -64,10 +66,13 @@ popup_gone() { ! desk_windows "$DESK_APP_PID" | grep -qx "$popup"; }
 desk_wait_until 1 popup_gone && desk_fail "the stray keys closed the pop-up"
 desk_wait_state "$popup" Normal 1 || desk_fail "the pop-up is no longer shown after the stray keys"
 
-# Its buttons come alive, drawn enabled; then Return, typed on purpose,
-# presses OK.
+# Its buttons come alive, drawn enabled; then Return, typed on purpose a
+# second after the stray keys (a key sooner would still be typing), presses
+# OK.
 desk_wait_until 5 desk_popup_ok_alive "$popup" "$DESK_ARTIFACTS/popup-after-first-second.png" \
     || desk_fail "the pop-up's OK did not come alive"
+a_second_after_typing() { (( $(date +%s%N) - typed_at >= 1100000000 )); }
+desk_wait_until 5 a_second_after_typing
 desk_key "$popup" Return
 desk_wait_until "$DESK_TIMEOUT" popup_gone || desk_fail "Return after the first second did not close the pop-up"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A first run: the program starts with no settings file, writes none while it
-# runs, and when the user closes the clock window it writes the whole file:
+# A first run: the program starts with no settings file and opens the
+# preferences on the first alarm, writes no file while it runs (nor for
+# those preferences), and when the user closes the clock window it writes the whole file:
 # the preferences dialog's section with the options and the one default
 # alarm's check mark, that alarm's own section exactly as a first start makes
 # it, and the clock window's section with the place where the window stood.
@@ -20,6 +21,17 @@ desk_wait_state "$w" Normal || desk_fail "clock window not shown: $(desk_window_
 desk_wait_title "$w" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$|^No Alarm Due$' >/dev/null \
     || desk_fail "the title never showed the time left (title: $(desk_title "$w"))"
 [[ ! -e "$file" ]] || desk_fail "the settings file was written while the program runs"
+# Beside it, the preferences on the first alarm, which says that it is silent
+# until a pop-up or a sound is chosen; seen, and closed, they change nothing.
+prefs=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm Preferences$') \
+    || desk_fail "a first start opened no preferences on the first alarm"
+desk_wait_state "$prefs" Normal || desk_fail "the preferences are not shown"
+before=$(desk_snapshot before-welcome)
+desk_wait_drawn "$prefs" "$before" 5 || true
+desk_log "the first start's preferences: $(desk_screenshot first-start-preferences)"
+desk_key "$prefs" Escape
+desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm Preferences$' || desk_fail "Escape did not close the preferences"
+[[ ! -e "$file" ]] || desk_fail "the settings file was written after the preferences were closed"
 read -r left top < <(settings_frame_position "$w")
 
 desk_close "$w"

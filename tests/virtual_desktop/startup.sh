@@ -6,16 +6,26 @@ desk_init "$1"
 desk_start_x
 
 # The main window's title is the application title, whatever the caption
-# mode makes of it; at a first start it is the program's only window.
-title='^.+$'
+# mode makes of it. A first start also opens the preferences on the first
+# alarm, which stays silent until edited; nothing else.
+# first_start_windows: waits for both and sets main to the main window.
+first_start_windows()
+{
+    local prefs
+    prefs=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm Preferences$') \
+        || desk_fail "a first start opened no preferences beside the main window"
+    main=$(desk_windows "$DESK_APP_PID" | grep -vx "$prefs" | head -n 1)
+    [[ -n "$main" ]] || desk_fail "no main window at a first start"
+    others=$(desk_windows "$DESK_APP_PID" | grep -vx -e "$main" -e "$prefs")
+    [[ -z "$others" ]] || desk_fail "more windows than the main window and the preferences at a first start: $others"
+}
 
 # First start: no settings file, nothing in the working folder.
 desk_start_app
-w=$(desk_wait_window "$DESK_APP_PID" "$title") || desk_fail "no main window titled like $title"
+first_start_windows
+w=$main
 desk_wait_state "$w" Normal || desk_fail "main window not shown normally: $(desk_window_state "$w")"
 desk_screenshot first-start >/dev/null
-others=$(desk_windows "$DESK_APP_PID" | grep -vx "$w")
-[[ -z "$others" ]] || desk_fail "more windows than the main window at a first start: $others"
 
 # Closed as a user closes it: through the window manager, with the close box.
 desk_close "$w"
@@ -30,7 +40,8 @@ cp "$(desk_config_file)" "$after_close"
 # Again, closed with Alt+F4.
 rm -f "$(desk_config_file)"
 desk_start_app
-w=$(desk_wait_window "$DESK_APP_PID" "$title") || desk_fail "no main window at the second start"
+first_start_windows
+w=$main
 desk_key "$w" alt+F4
 desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after Alt+F4"
 [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE after Alt+F4"
@@ -42,7 +53,7 @@ cmp -s "$after_close" "$(desk_config_file)" || desk_fail "settings after Alt+F4 
 for signal in TERM INT; do
     rm -f "$(desk_config_file)"
     desk_start_app
-    w=$(desk_wait_window "$DESK_APP_PID" "$title") || desk_fail "no main window before SIG$signal"
+    first_start_windows
     desk_signal "$DESK_APP_PID" "$signal"
     desk_wait_exit "$DESK_APP_PID" || desk_fail "still running after SIG$signal"
     [[ "$DESK_EXIT_CODE" == 0 ]] || desk_fail "exit status $DESK_EXIT_CODE after SIG$signal (not a normal end)"

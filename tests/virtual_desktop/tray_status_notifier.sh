@@ -4,7 +4,8 @@
 # ($XDG_RUNTIME_DIR/bus). Minimised, the clock window leaves the task list
 # for good (no flipping between iconic and withdrawn, no work while it
 # waits) and the program's item appears; the item's menu is the clock
-# window's, exported for the panel to open; one Activate (a single click)
+# window's, exported for the panel to open, and opened by the program where a
+# host asks for it (ContextMenu); one Activate (a single click)
 # brings the window back; a second start does too, every time. With the
 # panel gone, minimising keeps the taskbar button, and a second start still
 # brings the window back.
@@ -75,6 +76,26 @@ layout=$(dbus-send --session --print-reply --dest="$service" "$menu_path" com.ca
 for label in _Restore 'Pa_use Alarms' _Preferences 'E_xit'; do
     grep -qF "\"$label\"" <<<"$layout" || desk_fail "the item's menu has no \"$label\""
 done
+
+# A host that shows no exported menu (swaybar) asks the item for its menu
+# with ContextMenu on a right click: the program opens its own.
+# The menu: a shown window of the program's that the window manager leaves
+# alone (override-redirect).
+open_menus()
+{
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$DESK_APP_PID" 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$w"
+    done
+    return 0
+}
+menu_open() { [[ -n "$(open_menus)" ]]; }
+desk_sni_call "$item" ContextMenu int32:20 int32:20 >/dev/null || desk_fail "the item took no ContextMenu"
+desk_wait_until "$DESK_TIMEOUT" menu_open || desk_fail "ContextMenu opened no menu"
+desk_log "the menu on ContextMenu: $(desk_screenshot context-menu)"
+xdotool key Escape 2>/dev/null
+desk_wait_until "$DESK_TIMEOUT" eval '! menu_open' || desk_fail "Escape did not close the menu"
+desk_state_is "$main" Withdrawn || desk_fail "the menu brought the clock window back: $(desk_window_state "$main")"
 
 desk_sni_call "$item" Activate int32:0 int32:0 >/dev/null || desk_fail "the item took no Activate"
 comes_back "one Activate"
