@@ -357,10 +357,11 @@ QString TMain_Form::remainingText() const
 void TMain_Form::TM_ClockTimer()
 {
     // What fell due since the last tick waits to fire; NextAlarm is chosen
-    // with the same reading of the clock.
+    // with the same reading of the clock. Through the dialog, which keeps an
+    // open list and the line under it current at each tick.
     AlarmEngine *alarms = engine();
-    if (alarms)
-        alarms->FindNextAlarm();
+    if (m_settings)
+        m_settings->FindNextAlarm();
 
     // A pause that has run out ends here, also after the computer slept
     // through its end.

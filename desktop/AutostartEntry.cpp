@@ -104,8 +104,13 @@ QString AutostartEntry::runningProgram()
     // so that the reason an entry cannot name it can be told.
     char buffer[4096];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (length > 0 && size_t(length) < sizeof buffer)
-        return QString::fromUtf8(buffer, qsizetype(length));
+    if (length > 0 && size_t(length) < sizeof buffer) {
+        const QString path = QString::fromUtf8(buffer, qsizetype(length));
+        // A file replaced since it started (an upgrade) is named with
+        // " (deleted)" after it: Qt's answer is the better one then.
+        if (path.contains(QChar::ReplacementCharacter) || QFileInfo::exists(path))
+            return path;
+    }
 #endif
     return QCoreApplication::applicationFilePath();
 }

@@ -271,9 +271,9 @@ void TSettings::showListPage()
 void TSettings::FindNextAlarm()
 {
     m_engine.FindNextAlarm();
-    // The clock asks every second: an open list never goes on naming a
-    // firing that has passed, and the line under it says what the clock
-    // window says, after every change too.
+    // The clock's tick asks every second, and the dialog after each change:
+    // an open list never goes on naming a firing that has passed, and the
+    // line under it says what the clock window says.
     if (isVisible()) {
         m_alarms.renewPastTexts(DateTime::Now());
         m_listPage->showSelectedAlarmDue();

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void tickShowsBothCaptionModes();
     void tickIsArmedForTheNextChange_data();
     void tickIsArmedForTheNextChange();
+    void anOpenAlarmListFollowsTheTick();
     void firingWithoutPopupReschedulesAtOnce();
     void firingShowsThePopup_data();
     void firingShowsThePopup();
@@ -269,6 +271,32 @@ void TestMainForm::tickShowsBothCaptionModes()
     QCOMPARE(Application::instance().title(), applicationTitle);
     // The taskbar button shows the application title: it is the clock window's.
     QCOMPARE(m_main->windowTitle(), applicationTitle);
+}
+
+// While the preferences are open, the clock's tick keeps the list and the
+// line under it current: an unchecked once-a-day alarm whose time passes
+// names its next day at the next tick, in its row and in the line.
+void TestMainForm::anOpenAlarmListFollowsTheTick()
+{
+    TestClock::set(QDateTime(Saturday, QTime(10, 0)));
+    auto alarm = std::make_unique<TAlarmSetting>();
+    alarm->SetStartTime(DateTime::encodeTimeClamped(10, 5));
+    alarm->SetDays(AlarmDays::All);
+    alarm->Message = QStringLiteral("Water the plants");
+    const int row = m_settings->addAlarm(std::move(alarm), false);
+    m_settings->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_settings));
+    auto *list = m_settings->findChild<QListWidget *>(QStringLiteral("AlarmList"));
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    auto *line = m_settings->findChild<QLabel *>(QStringLiteral("LB_NextAt"));
+    QCOMPARE(line->text(), QStringLiteral("10:05am on 02 Mar"));
+
+    TestClock::set(QDateTime(Saturday, QTime(10, 6)));
+    m_main->TM_ClockTimer();
+    QCOMPARE(list->item(row)->text(), QStringLiteral("At 10:05am on 03 Mar 2024, \"Water the plants\""));
+    QCOMPARE(line->text(), QStringLiteral("10:05am on 03 Mar"));
+    m_settings->hide();
 }
 
 void TestMainForm::tickIsArmedForTheNextChange_data()
