@@ -544,14 +544,16 @@ desk_start_app()
 # desk_close_first_start_preferences: a first start (no settings file) opens
 # the preferences on the first alarm beside the clock window; this waits for
 # them and closes them with Escape, as a test that is about something else
-# wants them out of the way.
+# wants them out of the way. Call it just after desk_start_app; with a
+# settings file there it does nothing.
 desk_close_first_start_preferences()
 {
-    local prefs
-    prefs=$(desk_wait_window "$DESK_APP_PID" '^Restiq Alarm Preferences$') \
+    [[ -e "$(desk_config_file)" ]] && return 0
+    local prefs title='^(Restiq Alarm Preferences|Restiq-Alarm-Einstellungen)$'
+    prefs=$(desk_wait_window "$DESK_APP_PID" "$title") \
         || desk_fail "a first start opened no preferences"
     desk_key "$prefs" Escape
-    desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm Preferences$' \
+    desk_wait_window_gone "$DESK_APP_PID" "$title" \
         || desk_fail "Escape did not close the first start's preferences"
 }
 
