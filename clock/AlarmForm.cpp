@@ -332,16 +332,12 @@ void TAlarm_Form::FormShow()
     }
     // The window is mapped just after this show event. Window managers give
     // a new window the keyboard (IceWM whatever its user time says), and Qt
-    // on X11 activates a modal one itself: shown while the user types, the
-    // pop-up takes no keyboard at all until the typing pauses, and is not
-    // modal. Its own loop still waits for the answer; the clock window can
-    // be used meanwhile, as the tray's menu always can.
+    // on X11 asks for a modal one to be activated: shown while the user
+    // types, the pop-up takes no keyboard at all until the typing pauses.
     if (QWindow *window = windowHandle()) {
         window->setProperty("_q_showWithoutActivating", m_waitsForPause);
         window->setFlag(Qt::WindowDoesNotAcceptFocus, m_waitsForPause);
     }
-    if (m_waitsForPause && isModal())
-        setWindowModality(Qt::NonModal);
     if (!m_filteringKeys) {
         qApp->installEventFilter(this);
         m_filteringKeys = true;

@@ -10,6 +10,7 @@ clipboard_text=$2
 desk_start_x
 
 desk_start_app
+desk_close_first_start_preferences
 main=$(desk_wait_window "$DESK_APP_PID" '.') || desk_fail "no clock window"
 desk_wait_state "$main" Normal || desk_fail "clock window not shown"
 

@@ -543,6 +543,22 @@ desk_start_app()
     DESK_EXIT_CODE=""
 }
 
+# desk_close_first_start_preferences: a first start (no settings file) opens
+# the preferences on the first alarm beside the clock window; this waits for
+# them and closes them with Escape, as a test that is about something else
+# wants them out of the way. Call it just after desk_start_app; with a
+# settings file there it does nothing.
+desk_close_first_start_preferences()
+{
+    [[ -e "$(desk_config_file)" ]] && return 0
+    local prefs title='^(Restiq Alarm Preferences|Restiq-Alarm-Einstellungen)$'
+    prefs=$(desk_wait_window "$DESK_APP_PID" "$title") \
+        || desk_fail "a first start opened no preferences"
+    desk_key "$prefs" Escape
+    desk_wait_window_gone "$DESK_APP_PID" "$title" \
+        || desk_fail "Escape did not close the first start's preferences"
+}
+
 # desk_windows PID: the window-manager-managed windows of PID (one id a line,
 # in hex as wmctrl gives them). The tray icon and Qt's hidden helper windows
 # are not managed windows and never appear here.

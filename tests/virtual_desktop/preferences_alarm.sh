@@ -21,6 +21,7 @@ convert -size 64x48 xc:orange "BMP3:$DESK_WORKDIR/Alarm.bmp" || desk_fail "canno
 if [[ "${RESTIQ_SANITIZED:-0}" == 1 ]]; then start='2024-03-04 11:59:15'; else start='2024-03-04 11:59:45'; fi
 desk_faketime "$start"
 desk_start_app
+desk_close_first_start_preferences
 # Titled with the time left until the first-start alarm.
 main=$(desk_wait_window "$DESK_APP_PID" '^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$') \
     || desk_fail "no main window (titles: $(for x in $(desk_windows "$DESK_APP_PID"); do desk_title "$x"; echo -n ' / '; done))"

@@ -14,6 +14,7 @@ clock_title='^[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?(am|pm)?$'
 preferences_title='^Restiq Alarm Preferences$'
 
 desk_start_app
+desk_close_first_start_preferences
 main=$(desk_wait_window "$DESK_APP_PID" "$clock_title") || desk_fail "no clock window"
 desk_wait_state "$main" Normal || desk_fail "clock window not shown"
 desk_activate "$main" || desk_fail "the clock window cannot be given the focus"

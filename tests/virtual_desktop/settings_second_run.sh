@@ -17,6 +17,7 @@ seconds_of() { [[ "$1" =~ $remaining ]] && echo $(( 10#${BASH_REMATCH[1]} * 60 +
 # First run, Monday 4 March 2024: the window is dragged to 500,400.
 desk_faketime '2024-03-04 09:00:00'
 desk_start_app
+desk_close_first_start_preferences
 w=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the first start"
 desk_wait_state "$w" Normal || desk_fail "clock window not shown at the first start"
 settings_drag "$w" 500 400

@@ -17,6 +17,7 @@ start_from_scratch()
 {
     rm -f "$file"
     desk_start_app
+    desk_close_first_start_preferences
     w=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window ($1)"
     desk_wait_state "$w" Normal || desk_fail "clock window not shown ($1)"
 }

@@ -40,6 +40,7 @@ grep -qF "$message" "$DESK_TMP/app.log" && desk_fail "the failure went to standa
 # (b) The session ends the program with SIGTERM.
 : >"$DESK_TMP/app.log"
 desk_start_app
+desk_close_first_start_preferences
 main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window at the second start"
 desk_wait_state "$main" Normal || desk_fail "clock window not shown at the second start"
 desk_signal "$DESK_APP_PID" TERM

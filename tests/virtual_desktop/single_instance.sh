@@ -19,6 +19,7 @@ start_first()
 {
     desk_start_app
     first=$DESK_APP_PID
+    desk_close_first_start_preferences
     w=$(desk_wait_window "$first" '^.+$') || desk_fail "no clock window ($1)"
     desk_wait_state "$w" Normal || desk_fail "clock window not shown ($1)"
 }

@@ -108,6 +108,7 @@ not_used()
     : >"$DESK_TMP/app.log"
     DESK_APP_ENV=("XDG_RUNTIME_DIR=$runtime")
     desk_start_app
+    desk_close_first_start_preferences
     local first=$DESK_APP_PID w
     w=$(desk_wait_window "$first" '^.+$') || desk_fail "no clock window ($label)"
     desk_wait_state "$w" Normal || desk_fail "clock window not shown ($label)"

@@ -31,6 +31,7 @@ two_starts()
     local label=$1 x=$2 y=$3
     shift 3
     desk_start_app
+    desk_close_first_start_preferences
     local first=$DESK_APP_PID w
     w=$(desk_wait_window "$first" '^.+$') || desk_fail "no clock window ($label)"
     desk_wait_state "$w" Normal || desk_fail "clock window not shown ($label)"

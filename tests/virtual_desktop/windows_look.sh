@@ -153,8 +153,11 @@ popup_gone() { desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm$' 2; }
 import -window "$popup" "$DESK_TMP/popup-first.png" 2>/dev/null || desk_fail "cannot capture the pop-up"
 desk_wait_until 5 redrawn "$popup" "$DESK_TMP/popup-first.png" || desk_fail "the pop-up does not count down"
 shot "$popup" popup
-# OK takes keys from a second after the pop-up appeared; an Enter before
-# then does nothing (a dark scheme's OK looks alike either way).
+# The key that pressed Test was typing: the pop-up takes the keyboard once
+# the keys have rested for a second. OK takes keys from a second after the
+# pop-up appeared; an Enter before then does nothing (a dark scheme's OK
+# looks alike either way).
+desk_wait_until 10 desk_is_active "$popup" || desk_fail "the pop-up did not take the keyboard"
 for attempt in 1 2 3 4 5; do
     desk_key "$popup" Return
     popup_gone && break
