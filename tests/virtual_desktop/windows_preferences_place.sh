@@ -13,6 +13,7 @@ desk_init "$1"
 desk_start_x
 
 desk_start_app
+desk_close_first_start_preferences
 main=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "no clock window"
 desk_wait_state "$main" Normal || desk_fail "clock window not shown"
 clock_place=$(windows_wait_settled "$main") || desk_fail "the clock window does not settle"
