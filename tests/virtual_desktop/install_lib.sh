@@ -34,6 +34,7 @@ install_first_start()
     w=$(desk_wait_window "$DESK_APP_PID" '^.+$') || desk_fail "$program showed no window"
     first=$(desk_title "$w")
     [[ "$first" != Error ]] || desk_fail "error box at the first start of $program"
+    desk_close_first_start_preferences
     # The clock counts down to the first-start alarm (due every 15 minutes),
     # so that alarm, and the picture it names, have been loaded.
     desk_wait_title "$w" '^[0-9]{1,2}:[0-9]{2}$' >/dev/null \

@@ -554,9 +554,14 @@ desk_close_first_start_preferences()
     local prefs title='^(Restiq Alarm Preferences|Restiq-Alarm-Einstellungen)$'
     prefs=$(desk_wait_window "$DESK_APP_PID" "$title") \
         || desk_fail "a first start opened no preferences"
+    # They open on the first alarm's editor: the first Escape goes back to
+    # the list, the second closes them.
     desk_key "$prefs" Escape
-    desk_wait_window_gone "$DESK_APP_PID" "$title" \
-        || desk_fail "Escape did not close the first start's preferences"
+    if ! desk_wait_window_gone "$DESK_APP_PID" "$title" 2; then
+        desk_key "$prefs" Escape
+        desk_wait_window_gone "$DESK_APP_PID" "$title" \
+            || desk_fail "Escape did not close the first start's preferences"
+    fi
 }
 
 # desk_windows PID: the window-manager-managed windows of PID (one id a line,

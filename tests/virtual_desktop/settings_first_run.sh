@@ -29,8 +29,7 @@ desk_wait_state "$prefs" Normal || desk_fail "the preferences are not shown"
 before=$(desk_snapshot before-welcome)
 desk_wait_drawn "$prefs" "$before" 5 || true
 desk_log "the first start's preferences: $(desk_screenshot first-start-preferences)"
-desk_key "$prefs" Escape
-desk_wait_window_gone "$DESK_APP_PID" '^Restiq Alarm Preferences$' || desk_fail "Escape did not close the preferences"
+desk_close_first_start_preferences
 [[ ! -e "$file" ]] || desk_fail "the settings file was written after the preferences were closed"
 read -r left top < <(settings_frame_position "$w")
 
