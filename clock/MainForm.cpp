@@ -587,13 +587,13 @@ QString TMain_Form::trayTip() const
     const qint64 minutesLeft = (qMax<qint64>(0, now.msecsTo(due)) + 59999) / 60000;
     QString when;
     if (minutesLeft >= 24 * 60) {
-        when = FormatDateTime(QStringLiteral("ddd h:nnam/pm"), next->dueAt());
+        when = FormatDateTime(QStringLiteral("ddd ") + clockTimePattern(), next->dueAt());
     } else {
         const QString left = minutesLeft < 60
                                  ? tr("%1 min", "time left").arg(minutesLeft)
                                  : tr("%1 h %2 min", "time left").arg(minutesLeft / 60).arg(minutesLeft % 60);
         when = tr("%1, in %2", "next alarm's time, time left")
-                   .arg(FormatDateTime(QStringLiteral("h:nnam/pm"), next->dueAt()), left);
+                   .arg(FormatDateTime(clockTimePattern(), next->dueAt()), left);
     }
     const QString withoutMessage = firstLine + tr("Next %1", "next alarm's time and time left").arg(when);
     const QString message = next->Message.simplified();

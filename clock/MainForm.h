@@ -97,6 +97,10 @@ Q_SIGNALS:
     // The window was closed (its close box, Exit, the session): the program
     // ends. Hiding the window, as the tray does, is no close.
     void closed();
+    // The window manager has framed the shown window, and it has been
+    // brought onto the screen with its real frame. Sent once; never where
+    // the window system tells no frame (Wayland itself).
+    void framed();
 
 public Q_SLOTS:
     void TM_ClockTimer();

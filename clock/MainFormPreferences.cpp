@@ -263,6 +263,7 @@ bool TMain_Form::event(QEvent *event)
             if (const QSize frame = frameExtent(); !frame.isNull()) {
                 m_placeCheckPending = false;
                 keepOnScreen(m_storedPlace, frame);
+                Q_EMIT framed();
             }
             break;
         default:

@@ -24,7 +24,6 @@
 #include "settings/Settings.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -32,7 +31,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -120,55 +118,6 @@ std::optional<int> claimSettingsFile(SingleInstance &singleInstance, const QStri
         TIniFile::removeLeftoverSaves(settingsPath);
     return std::nullopt;
 }
-
-// Runs an action once, when the window has been framed by the window
-// manager, or after a few seconds where no frame is ever known (Wayland
-// itself): a window placed before then is placed without the frame's size.
-class WhenFramed final : public QObject
-{
-public:
-    WhenFramed(TForm *window, std::function<void()> action)
-        : QObject(window)
-        , m_window(window)
-        , m_action(std::move(action))
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(NoFrameAfterMSecs, this, [this] { run(); });
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Paint:
-        case QEvent::WindowActivate:
-            if (watched == m_window && !m_window->frameExtent().isNull())
-                QTimer::singleShot(0, this, [this] { run(); });
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    static constexpr int NoFrameAfterMSecs = 3000;
-
-    void run()
-    {
-        if (!m_action)
-            return;
-        const std::function<void()> action = std::move(m_action);
-        m_action = nullptr;
-        m_window->removeEventFilter(this);
-        deleteLater();
-        action();
-    }
-
-    TForm *m_window;
-    std::function<void()> m_action;
-};
 
 // The program's windows and what they share, made in this order and
 // destroyed in the reverse one, so that the settings are written last.
@@ -313,9 +262,17 @@ int runRestiqAlarm(int argc, char *argv[])
         // shown where to change that, rather than a countdown that ends in
         // nothing.
         if (firstStart) {
-            // Beside the clock window, once its frame is known: the dialog
-            // is centred with the frame it will get.
-            new WhenFramed(windows.mainForm.get(), [&windows] { windows.settings->showFirstStart(); });
+            // Once the clock window's frame is known, so that the dialog is
+            // centred with the frame it will get; where no frame is ever
+            // told, after a few seconds.
+            auto *welcome = new QTimer(windows.mainForm.get());
+            welcome->setSingleShot(true);
+            QObject::connect(welcome, &QTimer::timeout, welcome, [&windows, welcome] {
+                welcome->deleteLater();
+                windows.settings->showFirstStart();
+            });
+            QObject::connect(windows.mainForm.get(), &TMain_Form::framed, welcome, [welcome] { welcome->start(0); });
+            welcome->start(3000);
         }
         result = app.exec();
     }

@@ -796,6 +796,19 @@ desk_one_time_alarm_at_ten()
     echo 'ShowDialog=1'
 }
 
+# desk_write_stretch_at_half_past_two: writes a settings file of one alarm,
+# "Stretch", a pop-up without sound or countdown at 14:30 every day.
+desk_write_stretch_at_half_past_two()
+{
+    {
+        printf '[Settings]\nAlarmCount=1\nAlarm1On=1\n'
+        printf '[Alarm.1]\nStartHour=14\nStartMinute=30\nRepeating=0\nMessage=Stretch\nPicture=\nAutoDismiss=0\n'
+        local day
+        for day in Monday Tuesday Wednesday Thursday Friday Saturday Sunday; do echo "On$day=1"; done
+        printf 'PlaySound=0\nShowDialog=1\n'
+    } | desk_write_config
+}
+
 desk_write_config()
 {
     if [[ "${DESK_CRLF:-0}" == 1 ]]; then

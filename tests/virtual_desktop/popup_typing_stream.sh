@@ -12,21 +12,7 @@ command -v xterm >/dev/null || desk_skip "xterm is not installed"
 desk_start_x
 
 # A one-time alarm at 14:30 every day, pop-up only, with no countdown.
-{
-    echo '[Settings]'
-    echo 'AlarmCount=1'
-    echo 'Alarm1On=1'
-    echo '[Alarm.1]'
-    echo 'StartHour=14'
-    echo 'StartMinute=30'
-    echo 'Repeating=0'
-    echo 'Message=Stretch'
-    echo 'Picture='
-    echo 'AutoDismiss=0'
-    for day in Monday Tuesday Wednesday Thursday Friday Saturday Sunday; do echo "On$day=1"; done
-    echo 'PlaySound=0'
-    echo 'ShowDialog=1'
-} | desk_write_config
+desk_write_stretch_at_half_past_two
 
 # An alarm already due when the settings are read is moved on unfired: it
 # falls due some seconds after the start, more for a slower sanitized program.
