@@ -555,13 +555,15 @@ desk_close_first_start_preferences()
     prefs=$(desk_wait_window "$DESK_APP_PID" "$title") \
         || desk_fail "a first start opened no preferences"
     # They open on the first alarm's editor: the first Escape goes back to
-    # the list, the second closes them.
-    desk_key "$prefs" Escape
-    if ! desk_wait_window_gone "$DESK_APP_PID" "$title" 2; then
+    # the list, the second closes them. On a busy machine a key sent as the
+    # dialog appears may come before it takes keys: one more is sent then.
+    desk_wait_state "$prefs" Normal || desk_fail "the first start's preferences are not shown"
+    local escapes
+    for escapes in 1 2 3; do
         desk_key "$prefs" Escape
-        desk_wait_window_gone "$DESK_APP_PID" "$title" \
-            || desk_fail "Escape did not close the first start's preferences"
-    fi
+        desk_wait_window_gone "$DESK_APP_PID" "$title" 3 && return 0
+    done
+    desk_fail "Escape did not close the first start's preferences"
 }
 
 # desk_windows PID: the window-manager-managed windows of PID (one id a line,
